@@ -1,0 +1,78 @@
+// Control interface of the stand-in component library (kelvoraDll.dll built
+// for tests and the demo). Beside the two functions of the real library it
+// exports these, so that a test or the host can read what the plug-in asked
+// of the component, choose its answers and make it send its messages.
+// All functions are __cdecl and exported under their plain names.
+#ifndef KELVORA_STANDIN_H
+#define KELVORA_STANDIN_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum { KelvoraStandInMaxValues = 3, KelvoraStandInMaxText = 4096 };
+
+enum KelvoraStandInValueKind {
+    KelvoraValueInt = 1,
+    KelvoraValueBool = 2,
+    KelvoraValueText = 3,
+    KelvoraValueWindow = 4
+};
+
+typedef struct KelvoraStandInValue {
+    int32_t kind;        // KelvoraStandInValueKind
+    int32_t intValue;    // Int: the int; Bool: 0 or 1
+    void* window;        // Window: the HWND passed
+} KelvoraStandInValue;
+
+// One call the component (or the library) received, in arrival order.
+typedef struct KelvoraStandInCall {
+    char operation[32];          // "GetKelvoraModule", "ReleaseKelvoraModule", "AttachWindow", "MoveAxes", ...
+    int32_t slot;                // virtual slot, -1 for the two library functions
+    void* component;             // the component object concerned (null when GetKelvoraModule answered null)
+    int32_t valueCount;          // values in argument order
+    KelvoraStandInValue values[KelvoraStandInMaxValues];
+    int32_t hasText;             // 1 when one of the values is a text
+    uint32_t textLength;         // strlen of the text the component saw
+    char text[KelvoraStandInMaxText + 1];  // copy of that text, zero-terminated (cut at KelvoraStandInMaxText)
+    char description[KelvoraStandInMaxText + 128];  // e.g. MoveAxes(3), SetSelectionByTime(1, true, 2), AddRecordInfo(-1, "abc")
+} KelvoraStandInCall;
+
+// Forgets every recorded call, puts all bool answers back to true and lets
+// GetKelvoraModule give components again. Live components stay alive.
+void KelvoraStandIn_Reset(void);
+
+// Sets the bool answer of one operation ("EnableBackUpTimeSelect",
+// "SetTimeCursorEnable", "SetSearchBeginTime", "SetAxesSectionParam",
+// "SetProtolForWeb"). Answers 1 when the name is one of them, else 0.
+int KelvoraStandIn_SetAnswer(const char* operation, int answer);
+
+// 0 makes GetKelvoraModule answer null (still recorded), 1 restores it.
+void KelvoraStandIn_SetModuleAvailable(int available);
+
+int KelvoraStandIn_CallCount(void);
+// Copies call number index (from 0) into *call; answers 1, or 0 when there is no such call.
+int KelvoraStandIn_GetCall(int index, KelvoraStandInCall* call);
+
+// Components handed out by GetKelvoraModule and not yet given back.
+int KelvoraStandIn_LiveComponents(void);
+
+// The window the component was attached to (null component: the most recently attached one).
+void* KelvoraStandIn_AttachedWindow(void* component);
+
+// Sends message with wParam and lParam as they are (SendMessage) to the
+// component's attached window (null component: the most recently attached
+// one) and answers the message result; 0 when there is no such window.
+intptr_t KelvoraStandIn_SendMessage(void* component, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// Sends WM_HOLDINGMOUSEBYTIME with wParam and lParam pointing at the two
+// integers first and second, which stay valid during the send.
+intptr_t KelvoraStandIn_SendHoldingMouse(void* component, uint32_t wParam, int32_t first, int32_t second);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
