@@ -1,0 +1,31 @@
+#include "entry/EntryPoints.h"
+
+#include "entry/BrowserFunctions.h"
+#include "script/MemberTable.h"
+
+namespace {
+
+// NPAPI minor version 27; major version 0.
+constexpr uint16_t kPluginTableVersion = 27;
+constexpr uint16_t kPluginTableMinimumSize = offsetof(NPPluginFuncs, setvalue) + sizeof(void*);
+
+}  // namespace
+
+extern "C" NPError NP_LOADDS NP_GetEntryPoints(NPPluginFuncs* pFuncs) noexcept {
+    if (pFuncs == nullptr || pFuncs->size < kPluginTableMinimumSize) return NPERR_INVALID_FUNCTABLE_ERROR;
+    pFuncs->version = kPluginTableVersion;
+    FillPluginFunctions(*pFuncs);
+    return NPERR_NO_ERROR;
+}
+
+extern "C" NPError NP_LOADDS NP_Initialize(NPNetscapeFuncs* bFuncs) noexcept {
+    if (bFuncs == nullptr) return NPERR_INVALID_FUNCTABLE_ERROR;
+    if ((bFuncs->version >> 8) != 0) return NPERR_INCOMPATIBLE_VERSION_ERROR;
+    // A shorter table lacks entries the plug-in calls.
+    if (bFuncs->size < kBrowserTableMinimumSize) return NPERR_INVALID_FUNCTABLE_ERROR;
+    TakeBrowserFunctions(*bFuncs);
+    ResolveMemberIdentifiers();
+    return NPERR_NO_ERROR;
+}
+
+extern "C" NPError NP_LOADDS NP_Shutdown() noexcept { return NPERR_NO_ERROR; }

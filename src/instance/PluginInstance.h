@@ -1,0 +1,74 @@
+// One embedding of the plug-in in a page: owns the timeline component from
+// Init to Shutdown, one reference to the page's scriptable object and one per
+// stored page callback.
+#ifndef NPMORVANE_PLUGIN_INSTANCE_H
+#define NPMORVANE_PLUGIN_INSTANCE_H
+
+#include "component/ComponentSource.h"
+#include "component/WindowHandle.h"
+#include "entry/PluginInstanceBase.h"
+#include "relay/Payload.h"
+#include "script/ListenerMap.h"
+
+class TimelineComponent;
+
+class PluginInstance : public PluginInstanceBase {
+public:
+    explicit PluginInstance(NPP instance, ComponentSource& components = LibraryComponentSource());
+    ~PluginInstance() override;
+    PluginInstance(const PluginInstance&) = delete;
+    PluginInstance& operator=(const PluginInstance&) = delete;
+
+    bool Init(NPWindow* window) override;
+    void Shutdown() override;
+    bool IsInitialized() override;
+    NPError SetWindow(NPWindow* window) override;
+    NPError GetValue(NPPVariable variable, void* value) override;
+
+    // The scriptable object with a reference added for the caller, or null.
+    NPObject* GetScriptableObject();
+    void ResizeComponent();
+
+    // Script members.
+    bool AddEventListener(const NPVariant* args, uint32_t argCount, NPVariant* result);
+    bool EnlargeAxes(const NPVariant* args, uint32_t argCount, NPVariant* result);
+    bool SetSelectionByTime(const NPVariant* args, uint32_t argCount, NPVariant* result);
+    bool MoveAxes(const NPVariant* args, uint32_t argCount, NPVariant* result);
+    bool AddRecordInfo(const NPVariant* args, uint32_t argCount, NPVariant* result);
+    bool ClearAllAxesRecordInfo(const NPVariant* args, uint32_t argCount, NPVariant* result);
+    bool SetNetPlayTime(const NPVariant* args, uint32_t argCount, NPVariant* result);
+    bool ClearRecordInfo(const NPVariant* args, uint32_t argCount, NPVariant* result);
+    bool EnableBackUpTimeSelect(const NPVariant* args, uint32_t argCount, NPVariant* result);
+    bool SetShowType(const NPVariant* args, uint32_t argCount, NPVariant* result);
+    bool SetAxesShowNumber(const NPVariant* args, uint32_t argCount, NPVariant* result);
+    bool SetTimeCursorEnable(const NPVariant* args, uint32_t argCount, NPVariant* result);
+    bool SetSearchBeginTime(const NPVariant* args, uint32_t argCount, NPVariant* result);
+    bool AddRecordToSecAxes(const NPVariant* args, uint32_t argCount, NPVariant* result);
+    bool ShowSecAxes(const NPVariant* args, uint32_t argCount, NPVariant* result);
+    bool SetUI(const NPVariant* args, uint32_t argCount, NPVariant* result);
+    bool SetAxesSectionParam(const NPVariant* args, uint32_t argCount, NPVariant* result);
+    bool setProtolForWeb(const NPVariant* args, uint32_t argCount, NPVariant* result);
+
+    // Calls the page's callback for a component message; false when the
+    // instance has no NPP or the page registered no callback for the event.
+    bool FireScriptEvent(unsigned message, const Payload& payload);
+
+    // The callback stored under an event name, or null (for inspection).
+    NPObject* ListenerFor(const char* eventName) const;
+    size_t ListenerCount() const { return listeners.size(); }
+
+private:
+    void InitEventListeners();
+    void ReleaseEventListeners();
+    void ReleaseScriptableObject();
+
+    NPP npp;
+    bool initialized;
+    HWND windowHandle;
+    NPObject* scriptableObject;
+    ListenerMap listeners;
+    TimelineComponent* component;
+    ComponentSource& componentSource;
+};
+
+#endif

@@ -1,0 +1,70 @@
+#include "relay/EventArguments.h"
+
+namespace {
+
+constexpr uint64_t kSaturation = uint64_t(1) << 62;
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+void AppendSigned(ClockText& clock, int64_t value) {
+    uint64_t magnitude = static_cast<uint64_t>(value);
+    if (value < 0) {
+        clock.text[clock.length++] = '-';
+        magnitude = 0 - magnitude;
+    }
+    char digits[20];
+    size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (count > 0) clock.text[clock.length++] = digits[--count];
+}
+
+}  // namespace
+
+int64_t FieldNumber(const char* begin, const char* end) {
+    const char* at = begin;
+    while (at != end && IsSpace(*at)) ++at;
+    bool negative = false;
+    if (at != end && (*at == '+' || *at == '-')) negative = *at++ == '-';
+    uint64_t value = 0;
+    for (; at != end && *at >= '0' && *at <= '9'; ++at) {
+        value = value * 10 + static_cast<uint64_t>(*at - '0');
+        if (value > kSaturation) value = kSaturation;
+    }
+    const int64_t magnitude = static_cast<int64_t>(value);
+    return negative ? -magnitude : magnitude;
+}
+
+NPVariant NumberArgument(int64_t value) {
+    NPVariant argument;
+    if (value >= INT32_MIN && value <= INT32_MAX) {
+        argument.type = NPVariantType_Int32;
+        argument.value.intValue = static_cast<int32_t>(value);
+    } else {
+        argument.type = NPVariantType_Double;
+        argument.value.doubleValue = static_cast<double>(value);
+    }
+    return argument;
+}
+
+ClockText MakeClockText(int64_t seconds) {
+    ClockText clock;
+    clock.length = 0;
+    AppendSigned(clock, seconds / 3600);
+    clock.text[clock.length++] = ':';
+    AppendSigned(clock, seconds % 3600 / 60);
+    clock.text[clock.length++] = ':';
+    AppendSigned(clock, seconds % 60);
+    clock.text[clock.length] = '\0';
+    return clock;
+}
+
+NPVariant TextArgument(const ClockText& clock) {
+    NPVariant argument;
+    argument.type = NPVariantType_String;
+    argument.value.stringValue.UTF8Characters = clock.text;
+    argument.value.stringValue.UTF8Length = clock.length;
+    return argument;
+}

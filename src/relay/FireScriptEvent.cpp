@@ -1,0 +1,81 @@
+// From a component message's payload to a call of the page's callback.
+#include <algorithm>
+
+#include "component/TimelineComponent.h"
+#include "entry/BrowserFunctions.h"
+#include "instance/PluginInstance.h"
+#include "relay/EventArguments.h"
+
+namespace {
+
+struct EventOfMessage {
+    unsigned message;
+    const char* name;
+};
+
+const EventOfMessage kEvents[] = {
+    {WM_OPENNETPLAYBYTIME, "OnOpenNetPlayByTime"},
+    {WM_BACKUPBEGINTIMECHANGED, "BackUpBeginTimeChanged"},
+    {WM_BACKUPENDTIMECHANGED, "BackUpEndTimeChanged"},
+    {WM_HOLDINGMOUSEBYTIME, "OnHoldingMouseByTime"},
+};
+
+const char* EventName(unsigned message) {
+    for (const EventOfMessage& event : kEvents) {
+        if (event.message == message) return event.name;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool PluginInstance::FireScriptEvent(unsigned message, const Payload& payload) {
+    if (npp == nullptr) return false;
+    const char* eventName = EventName(message);
+    if (eventName == nullptr) return true;
+
+    const char* const begin = payload.text;
+    const char* const end = payload.text + payload.length;
+    const char* const separator = std::find(begin, end, '|');
+    if (separator == end) return true;
+
+    NPObject* const callback = ListenerFor(eventName);
+    if (callback == nullptr) return false;
+
+    const int64_t field1 = FieldNumber(begin, separator);
+    const char* const rest = separator + 1;
+    const char* const secondSeparator = message == WM_HOLDINGMOUSEBYTIME ? std::find(rest, end, '|') : end;
+    const int64_t field2 = FieldNumber(rest, secondSeparator);
+    // A holding payload without its third field gives 0 for it.
+    const int64_t field3 = secondSeparator == end ? 0 : FieldNumber(secondSeparator + 1, end);
+
+    const ClockText clock = MakeClockText(field1);
+    NPVariant arguments[3];
+    uint32_t count = 2;
+    switch (message) {
+    case WM_OPENNETPLAYBYTIME:
+        arguments[0] = NumberArgument(field2);
+        arguments[1] = TextArgument(clock);
+        break;
+    case WM_HOLDINGMOUSEBYTIME:
+        arguments[0] = NumberArgument(field2);
+        arguments[1] = NumberArgument(field3);
+        arguments[2] = TextArgument(clock);
+        count = 3;
+        break;
+    default:
+        arguments[0] = NumberArgument(field1);
+        arguments[1] = NumberArgument(field2);
+        break;
+    }
+
+    // The page may replace this very registration while its callback runs;
+    // our own reference keeps the callback alive until the call is over.
+    const NPP instance = npp;
+    NPN_RetainObject(callback);
+    NPVariant result;
+    result.type = NPVariantType_Void;
+    if (NPN_InvokeDefault(instance, callback, arguments, count, &result)) NPN_ReleaseVariantValue(&result);
+    NPN_ReleaseObject(callback);
+    return true;
+}
