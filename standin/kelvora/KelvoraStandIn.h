@@ -40,6 +40,15 @@ typedef struct KelvoraStandInCall {
     char description[KelvoraStandInMaxText + 128];  // e.g. MoveAxes(3), SetSelectionByTime(1, true, 2), AddRecordInfo(-1, "abc")
 } KelvoraStandInCall;
 
+// How a description is written: the operation, then its arguments in
+// parentheses separated by ", ". Ints in decimal, bools as true or false, a
+// window as the word window (null for a null handle), a text in double quotes
+// with every byte outside printable ASCII, and " and \ themselves, written as
+// \xNN with two lowercase hex digits (a null text is written null). The two
+// library functions: GetKelvoraModule() and ReleaseKelvoraModule(component),
+// where the word is component for a live one, unknown for any other pointer
+// and null for null. A description too long for its field is cut to fit.
+
 // Forgets every recorded call, puts all bool answers back to true and lets
 // GetKelvoraModule give components again. Live components stay alive.
 void KelvoraStandIn_Reset(void);

@@ -1,0 +1,64 @@
+// The control interface that tests and the host use to read and steer the stand-in.
+#include "KelvoraStandIn.h"
+
+#include "StandInComponent.h"
+#include "StandInState.h"
+
+extern "C" {
+
+void KelvoraStandIn_Reset(void)
+{
+    StandInState::Instance().Reset();
+}
+
+int KelvoraStandIn_SetAnswer(const char* operation, int answer)
+{
+    return StandInState::Instance().SetAnswer(operation, answer != 0) ? 1 : 0;
+}
+
+void KelvoraStandIn_SetModuleAvailable(int available)
+{
+    StandInState::Instance().SetModuleAvailable(available != 0);
+}
+
+int KelvoraStandIn_CallCount(void)
+{
+    return StandInState::Instance().CallCount();
+}
+
+int KelvoraStandIn_GetCall(int index, KelvoraStandInCall* call)
+{
+    const KelvoraStandInCall* recorded = StandInState::Instance().Call(index);
+    if (!recorded || !call)
+        return 0;
+    *call = *recorded;
+    return 1;
+}
+
+int KelvoraStandIn_LiveComponents(void)
+{
+    return StandInState::Instance().LiveCount();
+}
+
+void* KelvoraStandIn_AttachedWindow(void* component)
+{
+    StandInComponent* attached = StandInState::Instance().FindAttached(component);
+    return attached ? attached->Window() : nullptr;
+}
+
+intptr_t KelvoraStandIn_SendMessage(void* component, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    StandInComponent* attached = StandInState::Instance().FindAttached(component);
+    if (!attached)
+        return 0;
+    return SendMessageA(attached->Window(), message, wParam, lParam);
+}
+
+intptr_t KelvoraStandIn_SendHoldingMouse(void* component, uint32_t wParam, int32_t first, int32_t second)
+{
+    const UINT holdingMouseByTime = WM_USER + 103;
+    int32_t integers[2] = {first, second};
+    return KelvoraStandIn_SendMessage(component, holdingMouseByTime, wParam, reinterpret_cast<intptr_t>(integers));
+}
+
+}
