@@ -1,0 +1,153 @@
+// The browser side of the plug-in interface: the function table a plug-in
+// receives in NP_Initialize, with real reference counts, interned identifiers
+// and tracked memory blocks, so that a leak, a double release or a wrong free
+// shows in the counts instead of passing unnoticed.
+//
+// Browser functions are plain C callbacks, so one Browser per process is the
+// current one at a time (the most recently constructed); the table's entries
+// forward to its virtual operations. No C++ exception leaves a callback.
+#ifndef MORVANE_HOST_BROWSER_H
+#define MORVANE_HOST_BROWSER_H
+
+#include "BrowserAbi.h"
+
+#include <array>
+#include <cstddef>
+#include <map>
+#include <set>
+#include <string>
+
+namespace host {
+
+enum class BrowserCall {
+    MemAlloc,
+    MemFree,
+    GetStringIdentifier,
+    GetStringIdentifiers,
+    IdentifierIsString,
+    UTF8FromIdentifier,
+    CreateObject,
+    RetainObject,
+    ReleaseObject,
+    Invoke,
+    InvokeDefault,
+    GetProperty,
+    SetProperty,
+    RemoveProperty,
+    HasProperty,
+    HasMethod,
+    ReleaseVariantValue,
+    SetException,
+    Enumerate,
+    Construct,
+    Kinds
+};
+
+class Browser {
+public:
+    Browser();
+    virtual ~Browser();
+    Browser(const Browser&) = delete;
+    Browser& operator=(const Browser&) = delete;
+
+    // The browser the function table's entries reach, or null.
+    static Browser* Current();
+
+    // The complete table, version 0.27, size as declared. Its bytes may be
+    // copied to build a shorter table (see GuardedTable).
+    NPNetscapeFuncs* Functions();
+    const void* TableBytes() const;
+    static size_t TableSize();
+
+    // The browser functions.
+    virtual void* MemAlloc(uint32_t size);
+    virtual void MemFree(void* block);
+    virtual NPIdentifier GetStringIdentifier(const NPUTF8* name);
+    virtual void GetStringIdentifiers(const NPUTF8** names, int32_t count, NPIdentifier* identifiers);
+    virtual bool IdentifierIsString(NPIdentifier identifier);
+    virtual NPUTF8* UTF8FromIdentifier(NPIdentifier identifier);
+    virtual NPObject* CreateObject(NPP npp, NPClass* objectClass);
+    virtual NPObject* RetainObject(NPObject* object);
+    virtual void ReleaseObject(NPObject* object);
+    virtual bool Invoke(NPP npp, NPObject* object, NPIdentifier name, const NPVariant* args,
+                        uint32_t argCount, NPVariant* result);
+    virtual bool InvokeDefault(NPP npp, NPObject* object, const NPVariant* args, uint32_t argCount,
+                               NPVariant* result);
+    virtual bool GetProperty(NPP npp, NPObject* object, NPIdentifier name, NPVariant* result);
+    virtual bool SetProperty(NPP npp, NPObject* object, NPIdentifier name, const NPVariant* value);
+    virtual bool RemoveProperty(NPP npp, NPObject* object, NPIdentifier name);
+    virtual bool HasProperty(NPP npp, NPObject* object, NPIdentifier name);
+    virtual bool HasMethod(NPP npp, NPObject* object, NPIdentifier name);
+    virtual void ReleaseVariantValue(NPVariant* variant);
+    virtual void SetException(NPObject* object, const NPUTF8* message);
+    virtual bool Enumerate(NPP npp, NPObject* object, NPIdentifier** identifiers, uint32_t* count);
+    virtual bool Construct(NPP npp, NPObject* object, const NPVariant* args, uint32_t argCount,
+                           NPVariant* result);
+
+    // Makes MemAlloc answer null: for the next count calls, or for every call
+    // until switched off again.
+    void FailNextMemAllocs(unsigned count);
+    void FailAllMemAllocs(bool fail);
+
+    // Blocks from MemAlloc (and UTF8FromIdentifier) not yet freed.
+    size_t LiveBlocks() const;
+    // Objects made by CreateObject and not yet deallocated.
+    size_t LiveObjects() const;
+    bool IsAlive(const NPObject* object) const;
+    uint32_t ReferenceCount(const NPObject* object) const;  // 0 when not alive
+
+    // Faults of the plug-in, each counted and otherwise ignored:
+    unsigned BadFrees() const;         // MemFree of null, an unknown or an already freed block
+    unsigned BadObjectUses() const;    // retain, release or call of an object that is not alive
+    unsigned FreedWhileRunning() const;  // last reference dropped while the object was being called
+    unsigned Errors() const;           // all of the above
+
+    // Calls that the plug-in made through the table; the host's own calls of
+    // the operations above are not counted.
+    unsigned CallCount(BrowserCall call) const;
+    void ResetCallCounts();
+    const std::string& LastException() const;
+
+    // The text behind an identifier this browser handed out, or null.
+    static const char* IdentifierText(NPIdentifier identifier);
+
+    // Marks an object as being called for the length of a scope, as the
+    // script engine does around each call into an object: its last reference
+    // dropped meanwhile is a fault, and the object is deallocated only when
+    // the outermost call returns.
+    class Running {
+    public:
+        Running(Browser& browser, NPObject* object);
+        ~Running();
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+
+    private:
+        Browser& browser_;
+        NPObject* object_;
+    };
+
+private:
+    friend struct TableEntries;
+    void Count(BrowserCall call);
+    bool CheckAlive(const NPObject* object);
+    void Deallocate(NPObject* object);
+
+    NPNetscapeFuncs table_;
+    std::map<void*, uint32_t> blocks_;
+    std::set<NPObject*> objects_;
+    std::map<NPObject*, unsigned> running_;
+    std::set<NPObject*> deallocateAfterCall_;
+    unsigned failNextMemAllocs_ = 0;
+    bool failAllMemAllocs_ = false;
+    unsigned badFrees_ = 0;
+    unsigned badObjectUses_ = 0;
+    unsigned freedWhileRunning_ = 0;
+    std::array<unsigned, static_cast<size_t>(BrowserCall::Kinds)> calls_{};
+    std::string lastException_;
+    Browser* previous_;
+};
+
+}  // namespace host
+
+#endif
