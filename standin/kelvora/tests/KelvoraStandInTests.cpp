@@ -83,6 +83,8 @@ protected:
 
     void TearDown() override
     {
+        if (!lib.Complete())
+            return;
         if (component)
             lib.release(component);
         lib.reset();
