@@ -17,17 +17,15 @@ using NPMIMEType = char*;
 using NPUTF8 = char;
 using NPIdentifier = void*;
 
-enum : NPError {
-    NPERR_NO_ERROR = 0,
-    NPERR_GENERIC_ERROR = 1,
-    NPERR_INVALID_INSTANCE_ERROR = 2,
-    NPERR_INVALID_FUNCTABLE_ERROR = 3,
-    NPERR_MODULE_LOAD_FAILED_ERROR = 4,
-    NPERR_OUT_OF_MEMORY_ERROR = 5,
-    NPERR_INCOMPATIBLE_VERSION_ERROR = 8
-};
+constexpr NPError NPERR_NO_ERROR = 0;
+constexpr NPError NPERR_GENERIC_ERROR = 1;
+constexpr NPError NPERR_INVALID_INSTANCE_ERROR = 2;
+constexpr NPError NPERR_INVALID_FUNCTABLE_ERROR = 3;
+constexpr NPError NPERR_MODULE_LOAD_FAILED_ERROR = 4;
+constexpr NPError NPERR_OUT_OF_MEMORY_ERROR = 5;
+constexpr NPError NPERR_INCOMPATIBLE_VERSION_ERROR = 8;
 
-enum : uint16_t { NP_EMBED = 1, NP_FULL = 2 };
+constexpr uint16_t NP_EMBED = 1;
 
 enum NPPVariable : int32_t { NPPVpluginScriptableNPObject = 15 };
 enum NPNVariable : int32_t { NPNVWindowNPObject = 15 };
@@ -44,7 +42,7 @@ enum NPVariantType : int32_t {
     NPVariantType_Object = 6
 };
 
-enum : uint32_t { NP_CLASS_STRUCT_VERSION = 3 };
+constexpr uint32_t NP_CLASS_STRUCT_VERSION = 3;
 
 struct NPP_t {
     void* pdata;

@@ -1,0 +1,99 @@
+#include "Embedding.h"
+
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+NPWindow WindowRecordFor(HWND handle) {
+    NPWindow record;
+    std::memset(&record, 0, sizeof record);
+    record.window = handle;
+    record.type = NPWindowTypeWindow;
+    RECT client = {0, 0, 0, 0};
+    if (handle && GetClientRect(handle, &client)) {
+        record.width = static_cast<uint32_t>(client.right - client.left);
+        record.height = static_cast<uint32_t>(client.bottom - client.top);
+        record.clipRect.right = static_cast<uint16_t>(record.width);
+        record.clipRect.bottom = static_cast<uint16_t>(record.height);
+    }
+    return record;
+}
+
+}  // namespace
+
+Embedding::Embedding(const PluginModule& module, Browser& browser, HostWindow::Procedure procedure)
+    : module_(module),
+      browser_(browser),
+      window_(new HostWindow(procedure)),
+      mimeType_(module.MimeType()),
+      nppPage_(VirtualAlloc(nullptr, sizeof(NPP_t), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE)),
+      npp_(static_cast<NPP>(nppPage_)),
+      newAnswer_(NPERR_GENERIC_ERROR) {
+    if (!npp_ || !Functions().newp)
+        return;
+    npp_->pdata = nullptr;
+    npp_->ndata = this;
+    newAnswer_ = Functions().newp(&mimeType_[0], npp_, NP_EMBED, 0, nullptr, nullptr, nullptr);
+}
+
+Embedding::~Embedding() {
+    Destroy();
+    if (nppPage_)
+        VirtualFree(nppPage_, 0, MEM_RELEASE);
+}
+
+NPError Embedding::NewAnswer() const { return newAnswer_; }
+
+NPP Embedding::Npp() const { return npp_; }
+
+const NPPluginFuncs& Embedding::Functions() const { return module_.Functions(); }
+
+HostWindow& Embedding::Window() { return *window_; }
+
+NPError Embedding::SetWindow() { return SetWindow(window_->Handle()); }
+
+NPError Embedding::SetWindow(HWND handle) {
+    if (destroyed_ || !npp_ || !Functions().setwindow)
+        return NPERR_INVALID_INSTANCE_ERROR;
+    NPWindow record = WindowRecordFor(handle);
+    return Functions().setwindow(npp_, &record);
+}
+
+NPError Embedding::SetNullWindow() {
+    if (destroyed_ || !npp_ || !Functions().setwindow)
+        return NPERR_INVALID_INSTANCE_ERROR;
+    return Functions().setwindow(npp_, nullptr);
+}
+
+ScriptObject& Embedding::Script() {
+    if (!script_)
+        script_.reset(new ScriptObject(RequestScriptableObject()));
+    return *script_;
+}
+
+ScriptObject Embedding::RequestScriptableObject() {
+    NPObject* object = nullptr;
+    if (!destroyed_ && npp_ && Functions().getvalue &&
+        Functions().getvalue(npp_, NPPVpluginScriptableNPObject, &object) != NPERR_NO_ERROR)
+        object = nullptr;
+    return ScriptObject(browser_, object);
+}
+
+void Embedding::Resize(int width, int height) { window_->Resize(width, height); }
+
+NPError Embedding::Destroy() {
+    if (destroyed_ || !npp_ || !Functions().destroy)
+        return NPERR_INVALID_INSTANCE_ERROR;
+    destroyed_ = true;
+    NPError answer = Functions().destroy(npp_, nullptr);
+    script_.reset();
+    DWORD previous;
+    VirtualProtect(nppPage_, sizeof(NPP_t), PAGE_NOACCESS, &previous);
+    return answer;
+}
+
+bool Embedding::IsDestroyed() const { return destroyed_; }
+
+}  // namespace host

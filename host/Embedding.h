@@ -1,0 +1,69 @@
+// One embedding of the plug-in in a page, driven as a browser drives it: an
+// NPP made with NPP_New for the plug-in's MIME type, a real plug-in window,
+// NPP_SetWindow, the scriptable object from NPP_GetValue, and NPP_Destroy.
+//
+// After NPP_Destroy the NPP's memory is made inaccessible, as a browser frees
+// it: a plug-in that still reaches through it faults at once.
+#ifndef MORVANE_HOST_EMBEDDING_H
+#define MORVANE_HOST_EMBEDDING_H
+
+#include "Browser.h"
+#include "HostWindow.h"
+#include "PluginModule.h"
+#include "ScriptObject.h"
+
+#include <memory>
+#include <string>
+
+namespace host {
+
+class Embedding {
+public:
+    // Runs NPP_New; the module must have been started.
+    Embedding(const PluginModule& module, Browser& browser,
+              HostWindow::Procedure procedure = HostWindow::Procedure::First);
+    virtual ~Embedding();
+    Embedding(const Embedding&) = delete;
+    Embedding& operator=(const Embedding&) = delete;
+
+    NPError NewAnswer() const;
+    NPP Npp() const;
+    const NPPluginFuncs& Functions() const;
+    HostWindow& Window();
+
+    // NPP_SetWindow with an NPWindow for the embedding's own window, for
+    // another window (a null handle gives an NPWindow without a window), or
+    // with no NPWindow at all.
+    NPError SetWindow();
+    NPError SetWindow(HWND handle);
+    NPError SetNullWindow();
+
+    // The browser's scriptable object, asked for on first use and kept until
+    // Destroy; a null object when the plug-in gave none.
+    ScriptObject& Script();
+    // A further NPP_GetValue for the scriptable object, with its own reference.
+    ScriptObject RequestScriptableObject();
+
+    // A real WM_SIZE through the system.
+    void Resize(int width, int height);
+
+    // NPP_Destroy, then the browser gives back its scriptable object and
+    // frees the NPP. Further calls answer NPERR_INVALID_INSTANCE_ERROR.
+    NPError Destroy();
+    bool IsDestroyed() const;
+
+private:
+    const PluginModule& module_;
+    Browser& browser_;
+    std::unique_ptr<HostWindow> window_;
+    std::string mimeType_;
+    void* nppPage_;
+    NPP npp_;
+    NPError newAnswer_;
+    std::unique_ptr<ScriptObject> script_;
+    bool destroyed_ = false;
+};
+
+}  // namespace host
+
+#endif
