@@ -7,14 +7,14 @@ namespace host {
 namespace {
 
 // The plug-in owns the window's GWL_USERDATA, so the host finds its own
-// record of a window by handle.
-std::map<HWND, std::vector<HostWindow::Message>*>& Records() {
-    static std::map<HWND, std::vector<HostWindow::Message>*> records;
-    return records;
+// window object by handle.
+std::map<HWND, HostWindow*>& Windows() {
+    static std::map<HWND, HostWindow*> windows;
+    return windows;
 }
 
-// Messages that arrive during CreateWindow, before the handle is known.
-std::vector<HostWindow::Message>* creating = nullptr;
+// The window whose CreateWindow is running, before its handle is known.
+HostWindow* creating = nullptr;
 
 const char* ClassName(HostWindow::Procedure procedure) {
     return procedure == HostWindow::Procedure::First ? "MorvaneHostWindowFirst" : "MorvaneHostWindowSecond";
@@ -31,18 +31,18 @@ HostWindow::HostWindow(Procedure procedure, int width, int height) : procedure_(
         windowClass.lpszClassName = ClassName(procedure);
         RegisterClassA(&windowClass);
     }
-    creating = &messages_;
+    creating = this;
     handle_ = CreateWindowExA(0, ClassName(procedure), "npMorvane host", WS_OVERLAPPEDWINDOW, 0, 0, width,
                               height, nullptr, nullptr, instance, nullptr);
     creating = nullptr;
     if (handle_)
-        Records()[handle_] = &messages_;
+        Windows()[handle_] = this;
 }
 
 HostWindow::~HostWindow() {
     if (handle_) {
         DestroyWindow(handle_);
-        Records().erase(handle_);
+        Windows().erase(handle_);
     }
 }
 
@@ -67,6 +67,8 @@ size_t HostWindow::CountOf(UINT message) const {
 
 void HostWindow::ForgetMessages() { messages_.clear(); }
 
+void HostWindow::OnMessage(std::function<void(const Message&)> observer) { observer_ = std::move(observer); }
+
 void HostWindow::Resize(int width, int height) {
     SetWindowPos(handle_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -81,10 +83,13 @@ LRESULT CALLBACK HostWindow::SecondProcedure(HWND window, UINT message, WPARAM w
 
 LRESULT HostWindow::Record(Procedure procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     try {
-        auto found = Records().find(window);
-        std::vector<Message>* record = found != Records().end() ? found->second : creating;
-        if (record)
-            record->push_back({procedure, message, wParam, lParam});
+        auto found = Windows().find(window);
+        HostWindow* host = found != Windows().end() ? found->second : creating;
+        if (host) {
+            host->messages_.push_back({procedure, message, wParam, lParam});
+            if (host->observer_)
+                host->observer_(host->messages_.back());
+        }
     } catch (...) {
     }
     if (message >= WM_USER)

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <vector>
 
 namespace host {
@@ -43,6 +44,9 @@ public:
     const std::vector<Message>& Messages() const;
     size_t CountOf(UINT message) const;
     void ForgetMessages();
+    // Runs for each message as it reaches the window's own procedure, so a
+    // caller can see what else has happened by then.
+    void OnMessage(std::function<void(const Message&)> observer);
 
     // Changes the window's size, which the system reports with a real WM_SIZE.
     void Resize(int width, int height);
@@ -55,6 +59,7 @@ private:
     Procedure procedure_;
     HWND handle_;
     std::vector<Message> messages_;
+    std::function<void(const Message&)> observer_;
 };
 
 }  // namespace host
