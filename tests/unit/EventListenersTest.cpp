@@ -1,0 +1,89 @@
+// The registry of page callbacks: which names are kept, and the references
+// it takes and gives back.
+#include "PluginHarness.h"
+
+using host::Int;
+using host::Null;
+using host::String;
+
+namespace {
+
+class EventListeners : public PluginHarness {};
+
+TEST_F(EventListeners, NewInstanceHoldsThe32NamesWithoutCallbacks) {
+    EXPECT_EQ(32u, instance->ListenerCount());
+    for (const char* name : kEventNames) EXPECT_EQ(nullptr, instance->ListenerFor(name)) << name;
+}
+
+TEST_F(EventListeners, RegisteringRetainsOnceAndReplacingReleasesTheFormer) {
+    host::PageFunction f(browser), g(browser);
+    const MemberAnswer first = Invoke("AddEventListener", {String("OnOpenNetPlayByTime"), f.AsArgument()});
+    EXPECT_TRUE(first.answer);
+    EXPECT_TRUE(first.result.IsBool(false));
+    EXPECT_EQ(2u, f.ReferenceCount());
+
+    EXPECT_TRUE(Register("OnOpenNetPlayByTime", g));
+    EXPECT_EQ(1u, f.ReferenceCount());
+    EXPECT_EQ(2u, g.ReferenceCount());
+    EXPECT_EQ(PluginSide(g.Object()), instance->ListenerFor("OnOpenNetPlayByTime"));
+
+    // The same object again: released and retained, still one reference held.
+    EXPECT_TRUE(Register("OnOpenNetPlayByTime", g));
+    EXPECT_EQ(2u, g.ReferenceCount());
+}
+
+TEST_F(EventListeners, NamesOutsideTheListAreAcceptedAndIgnored) {
+    host::PageFunction f(browser);
+    static const char talkWithTail[] = {'T', 'a', 'l', 'k', '\0', 'x', 'y'};
+    for (const char* name : {"onopennetplaybytime", "OnOpenNetPlayByTime ", "NoSuchEvent", ""}) {
+        EXPECT_TRUE(Register(name, f)) << name;
+    }
+    EXPECT_EQ(1u, f.ReferenceCount());
+    EXPECT_EQ(32u, instance->ListenerCount());
+
+    EXPECT_TRUE(Invoke("AddEventListener", {String(talkWithTail, sizeof talkWithTail), f.AsArgument()}).answer);
+    EXPECT_EQ(PluginSide(f.Object()), instance->ListenerFor("Talk"));
+}
+
+TEST_F(EventListeners, MalformedRegistrationsAreRefusedAndChangeNothing) {
+    host::PageFunction f(browser);
+    const std::vector<std::vector<host::NPVariant>> refused = {
+        {String("Talk")},
+        {String("Talk"), Null()},
+        {String("Talk"), Int(3)},
+        {f.AsArgument(), String("Talk")},
+    };
+    for (const auto& args : refused) {
+        ::NPObject* target = Object();
+        ::NPVariant result = {};
+        EXPECT_FALSE(target->_class->invoke(target, browser.GetStringIdentifier("AddEventListener"),
+                                            PluginSide(args.data()), static_cast<uint32_t>(args.size()), &result));
+    }
+    browser.FailNextMemAllocs(1);
+    EXPECT_FALSE(Register("Talk", f));
+    static const char name[] = "Talk";
+    EXPECT_FALSE(Invoke("AddEventListener", {String(name, 4294967295u), f.AsArgument()}).answer);
+    EXPECT_EQ(1u, f.ReferenceCount());
+    EXPECT_EQ(nullptr, instance->ListenerFor("Talk"));
+}
+
+TEST_F(EventListeners, CallingTheObjectItselfRegistersBeforeAnyWindow) {
+    host::PageFunction f(browser);
+    EXPECT_TRUE(InvokeDefault({String("BackUpEndTimeChanged"), f.AsArgument()}).answer);
+    EXPECT_EQ(PluginSide(f.Object()), instance->ListenerFor("BackUpEndTimeChanged"));
+}
+
+TEST_F(EventListeners, DestroyingTheInstanceReleasesEachStoredCallbackOnce) {
+    host::PageFunction f(browser), g(browser);
+    Register("Talk", f);
+    Register("StateChanged", f);
+    Register("OnHoldingMouseByTime", g);
+    EXPECT_EQ(3u, f.ReferenceCount());
+    browser.ResetCallCounts();
+    Destroy();
+    EXPECT_EQ(4u, browser.CallCount(host::BrowserCall::ReleaseObject)) << "f twice, g once, and the object";
+    EXPECT_EQ(1u, f.ReferenceCount());
+    EXPECT_EQ(1u, g.ReferenceCount());
+}
+
+}  // namespace
