@@ -29,7 +29,7 @@ public:
 
     // What the host's procedures answer to messages from WM_USER on, so that
     // a test sees that the answer came from the former procedure.
-    static const LRESULT UserMessageAnswer = 0x4D;
+    static constexpr LRESULT UserMessageAnswer = 0x4D;
 
     explicit HostWindow(Procedure procedure = Procedure::First, int width = 480, int height = 120);
     virtual ~HostWindow();
