@@ -18,6 +18,22 @@ NPVariant OfType(NPVariantType type) {
 // length is a deliberately bogus one and its bytes are not read.
 const uint32_t PlausibleStringLength = 1u << 24;
 
+// The fewest digits that read back as the same number, as a script engine
+// prints it: 3.7, not 3.7000000000000002.
+std::string ShortestText(double number) {
+    for (int precision = 15; precision < 17; ++precision) {
+        std::ostringstream out;
+        out.precision(precision);
+        out << number;
+        if (std::stod(out.str()) == number)
+            return out.str();
+    }
+    std::ostringstream out;
+    out.precision(17);
+    out << number;
+    return out.str();
+}
+
 }  // namespace
 
 NPVariant Void() { return OfType(NPVariantType_Void); }
@@ -118,8 +134,7 @@ std::string Describe(const ValueCopy& value) {
         out << value.intValue;
         break;
     case NPVariantType_Double:
-        out.precision(17);
-        out << value.doubleValue;
+        out << ShortestText(value.doubleValue);
         break;
     case NPVariantType_String:
         out << '"' << value.text << '"';
