@@ -1,0 +1,165 @@
+// The host's own fault detectors: if they missed a double free, a release of
+// a dead object or a read past a table, the DLL-level tests would pass over
+// the same faults in the plug-in.
+#include "Browser.h"
+#include "GuardedTable.h"
+#include "PageFunction.h"
+#include "Variants.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <stdexcept>
+
+namespace dlltests {
+namespace {
+
+using namespace host;
+
+TEST(HostBrowser, CountsWrongFreesWithoutCrashing) {
+    Browser browser;
+    NPNetscapeFuncs* table = browser.Functions();
+    void* block = table->memalloc(16);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(browser.LiveBlocks(), 1u);
+    table->memfree(block);
+    EXPECT_EQ(browser.LiveBlocks(), 0u);
+    table->memfree(block);
+    int local = 0;
+    table->memfree(&local);
+    table->memfree(nullptr);
+    EXPECT_EQ(browser.BadFrees(), 3u);
+    EXPECT_EQ(browser.CallCount(BrowserCall::MemAlloc), 1u);
+    EXPECT_EQ(browser.CallCount(BrowserCall::MemFree), 4u);
+}
+
+TEST(HostBrowser, FailsMemAllocOnRequest) {
+    Browser browser;
+    NPNetscapeFuncs* table = browser.Functions();
+    browser.FailNextMemAllocs(2);
+    EXPECT_EQ(table->memalloc(4), nullptr);
+    EXPECT_EQ(table->memalloc(4), nullptr);
+    void* block = table->memalloc(4);
+    EXPECT_NE(block, nullptr);
+    table->memfree(block);
+    browser.FailAllMemAllocs(true);
+    EXPECT_EQ(table->memalloc(4), nullptr);
+    EXPECT_EQ(table->memalloc(4), nullptr);
+    EXPECT_EQ(browser.LiveBlocks(), 0u);
+}
+
+TEST(HostBrowser, KeepsRealReferenceCountsAndCountsUsesOfDeadObjects) {
+    Browser browser;
+    NPNetscapeFuncs* table = browser.Functions();
+    NPClass plain = {NP_CLASS_STRUCT_VERSION, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    NPObject* object = table->createobject(nullptr, &plain);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->_class, &plain);
+    EXPECT_EQ(object->referenceCount, 1u);
+    EXPECT_EQ(table->retainobject(object), object);
+    EXPECT_EQ(browser.ReferenceCount(object), 2u);
+    table->releaseobject(object);
+    table->releaseobject(object);
+    EXPECT_FALSE(browser.IsAlive(object));
+    EXPECT_EQ(browser.LiveObjects(), 0u);
+    table->releaseobject(object);
+    table->retainobject(object);
+    EXPECT_EQ(browser.BadObjectUses(), 2u);
+}
+
+TEST(HostBrowser, HandsOutOneIdentifierPerStringForTheWholeProcess) {
+    NPIdentifier first;
+    {
+        Browser browser;
+        first = browser.Functions()->getstringidentifier("MoveAxes");
+    }
+    Browser browser;
+    NPNetscapeFuncs* table = browser.Functions();
+    EXPECT_EQ(table->getstringidentifier("MoveAxes"), first);
+    EXPECT_NE(table->getstringidentifier("moveaxes"), first);
+    EXPECT_TRUE(table->identifierisstring(first));
+    EXPECT_STREQ(Browser::IdentifierText(first), "MoveAxes");
+    NPUTF8* text = table->utf8fromidentifier(first);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "MoveAxes");
+    EXPECT_EQ(browser.LiveBlocks(), 1u) << "the caller frees the copy";
+    table->memfree(text);
+    EXPECT_EQ(browser.Errors(), 0u);
+}
+
+TEST(HostBrowser, CountsOnlyTheCallsThatComeThroughTheTable) {
+    Browser browser;
+    void* block = browser.MemAlloc(8);
+    browser.MemFree(block);
+    EXPECT_EQ(browser.CallCount(BrowserCall::MemAlloc), 0u);
+    EXPECT_EQ(browser.CallCount(BrowserCall::MemFree), 0u);
+}
+
+TEST(HostPageFunction, StringResultLeaksUnlessGivenBack) {
+    Browser browser;
+    NPNetscapeFuncs* table = browser.Functions();
+    PageFunction callback(browser);
+    callback.Returns(String("answer"));
+    NPVariant args[] = {Int(-1), String("1:2:5")};
+    NPVariant result = Void();
+    ASSERT_TRUE(table->invokeDefault(nullptr, callback.Object(), args, 2, &result));
+    ASSERT_EQ(callback.CallCount(), 1u);
+    EXPECT_TRUE(callback.LastCall().arguments[0].IsInt(-1));
+    EXPECT_TRUE(callback.LastCall().arguments[1].IsString("1:2:5"));
+    EXPECT_TRUE(CopyOf(result).IsString("answer"));
+    EXPECT_EQ(browser.LiveBlocks(), 1u);
+    table->releasevariantvalue(&result);
+    EXPECT_EQ(result.type, NPVariantType_Void);
+    EXPECT_EQ(browser.LiveBlocks(), 0u);
+}
+
+TEST(HostPageFunction, LastReferenceDroppedWhileRunningIsAFaultAndWaitsForTheCall) {
+    Browser browser;
+    NPNetscapeFuncs* table = browser.Functions();
+    PageFunction callback(browser);
+    bool aliveAfterDrop = false;
+    callback.OnCall([&](PageFunction& self) {
+        self.ReleasePageReference();
+        aliveAfterDrop = self.Object() != nullptr;
+    });
+    NPVariant result = Void();
+    EXPECT_TRUE(table->invokeDefault(nullptr, callback.Object(), nullptr, 0, &result));
+    EXPECT_TRUE(aliveAfterDrop) << "not deallocated under its own feet";
+    EXPECT_EQ(browser.FreedWhileRunning(), 1u);
+    EXPECT_FALSE(callback.IsAlive());
+    EXPECT_EQ(browser.LiveObjects(), 0u);
+}
+
+TEST(HostPageFunction, ThrowsAsAFailedCallAndKeepsExceptionsInside) {
+    Browser browser;
+    NPNetscapeFuncs* table = browser.Functions();
+    PageFunction callback(browser);
+    callback.Throws();
+    NPVariant result = Void();
+    EXPECT_FALSE(table->invokeDefault(nullptr, callback.Object(), nullptr, 0, &result));
+    callback.Returns(Int(1));
+    callback.OnCall([](PageFunction&) { throw std::runtime_error("page error"); });
+    EXPECT_FALSE(table->invokeDefault(nullptr, callback.Object(), nullptr, 0, &result));
+    EXPECT_EQ(callback.CallCount(), 2u);
+}
+
+TEST(HostGuardedTable, EndsAtAnInaccessiblePage) {
+    Browser browser;
+    for (uint16_t size : {159, 160, 211}) {
+        GuardedTable guarded(browser, size);
+        ASSERT_NE(guarded.Table(), nullptr);
+        EXPECT_EQ(guarded.Table()->size, size);
+        EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(guarded.Table()) + 2,
+                              static_cast<const char*>(browser.TableBytes()) + 2, size - 2),
+                  0);
+        MEMORY_BASIC_INFORMATION past;
+        ASSERT_NE(VirtualQuery(reinterpret_cast<const char*>(guarded.Table()) + size, &past, sizeof past), 0u);
+        EXPECT_EQ(past.Protect, static_cast<DWORD>(PAGE_NOACCESS));
+    }
+}
+
+}  // namespace
+}  // namespace dlltests
