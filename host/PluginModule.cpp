@@ -113,24 +113,24 @@ std::vector<VersionTranslation> PluginModule::Translations() const {
     return translations;
 }
 
-FixedVersion PluginModule::FileVersion() const {
+VS_FIXEDFILEINFO PluginModule::FixedInfo() const {
+    VS_FIXEDFILEINFO fixed = {};
     std::vector<unsigned char> info = VersionInfo();
     void* value = nullptr;
     UINT length = 0;
-    if (info.empty() || !VerQueryValueW(info.data(), L"\\", &value, &length) || length < sizeof(VS_FIXEDFILEINFO))
-        return {0, 0, 0, 0};
-    auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
-    return Split(fixed->dwFileVersionMS, fixed->dwFileVersionLS);
+    if (!info.empty() && VerQueryValueW(info.data(), L"\\", &value, &length) && length >= sizeof fixed)
+        std::memcpy(&fixed, value, sizeof fixed);
+    return fixed;
+}
+
+FixedVersion PluginModule::FileVersion() const {
+    VS_FIXEDFILEINFO fixed = FixedInfo();
+    return Split(fixed.dwFileVersionMS, fixed.dwFileVersionLS);
 }
 
 FixedVersion PluginModule::ProductVersion() const {
-    std::vector<unsigned char> info = VersionInfo();
-    void* value = nullptr;
-    UINT length = 0;
-    if (info.empty() || !VerQueryValueW(info.data(), L"\\", &value, &length) || length < sizeof(VS_FIXEDFILEINFO))
-        return {0, 0, 0, 0};
-    auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
-    return Split(fixed->dwProductVersionMS, fixed->dwProductVersionLS);
+    VS_FIXEDFILEINFO fixed = FixedInfo();
+    return Split(fixed.dwProductVersionMS, fixed.dwProductVersionLS);
 }
 
 std::vector<uint16_t> PluginModule::VersionResourceLanguages() const {

@@ -7,6 +7,8 @@
 
 #include "BrowserAbi.h"
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -61,6 +63,7 @@ public:
 
 private:
     std::vector<unsigned char> VersionInfo() const;
+    VS_FIXEDFILEINFO FixedInfo() const;
 
     std::wstring path_;
     void* module_;

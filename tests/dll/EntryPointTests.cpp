@@ -196,13 +196,12 @@ TEST_F(EntryPoints, SetWindowWithoutNPWindowLeavesTheInstanceAsItWas) {
 
 TEST_F(EntryPoints, FirstSetWindowWithoutWindowHandleDeletesTheInstance) {
     embedding = NewEmbedding();
-    HWND ownProcedureCheck = embedding->Window().Handle();
     EXPECT_EQ(embedding->SetWindow(nullptr), NPERR_MODULE_LOAD_FAILED_ERROR);
     EXPECT_EQ(embedding->Npp()->pdata, nullptr);
     EXPECT_TRUE(ComponentCalls().empty()) << "no component for a window without handle";
     EXPECT_EQ(embedding->SetWindow(), NPERR_GENERIC_ERROR) << "the instance is gone";
     EXPECT_EQ(embedding->Window().CurrentProcedure(), embedding->Window().OwnProcedure());
-    EXPECT_EQ(GetWindowLongPtrA(ownProcedureCheck, GWLP_USERDATA), 0);
+    EXPECT_EQ(GetWindowLongPtrA(embedding->Window().Handle(), GWLP_USERDATA), 0);
     EXPECT_EQ(embedding->Destroy(), NPERR_NO_ERROR);
     EXPECT_TRUE(ComponentCalls().empty());
 }
