@@ -91,7 +91,7 @@ MemberAnswer PluginHarness::Invoke(const char* name, std::initializer_list<host:
     const bool answer =
         target->_class->invoke(target, browser.GetStringIdentifier(name), PluginSide(args.begin()),
                                static_cast<uint32_t>(args.size()), &result);
-    return {answer, host::CopyOf(*reinterpret_cast<host::NPVariant*>(&result))};
+    return {answer, ResultCopy(result)};
 }
 
 MemberAnswer PluginHarness::InvokeDefault(std::initializer_list<host::NPVariant> args) {
@@ -100,7 +100,7 @@ MemberAnswer PluginHarness::InvokeDefault(std::initializer_list<host::NPVariant>
     result.type = NPVariantType_Void;
     const bool answer =
         target->_class->invokeDefault(target, PluginSide(args.begin()), static_cast<uint32_t>(args.size()), &result);
-    return {answer, host::CopyOf(*reinterpret_cast<host::NPVariant*>(&result))};
+    return {answer, ResultCopy(result)};
 }
 
 bool PluginHarness::Register(const char* eventName, host::PageFunction& callback) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -25,6 +26,13 @@ inline const ::NPVariant* PluginSide(const host::NPVariant* value) {
 }
 inline ::NPObject* PluginSide(host::NPObject* object) { return reinterpret_cast<::NPObject*>(object); }
 inline host::NPObject* HostSide(::NPObject* object) { return reinterpret_cast<host::NPObject*>(object); }
+
+// A result the plug-in wrote, as the host keeps it.
+inline host::ValueCopy ResultCopy(const ::NPVariant& result) {
+    host::NPVariant value;
+    std::memcpy(&value, &result, sizeof value);
+    return host::CopyOf(value);
+}
 
 struct MemberAnswer {
     bool answer;

@@ -34,7 +34,7 @@ protected:
         ::NPVariant result = {};
         const bool answer = target->_class->invoke(target, browser.GetStringIdentifier(method),
                                                    PluginSide(args.data()), static_cast<uint32_t>(args.size()), &result);
-        return {answer, host::CopyOf(*reinterpret_cast<host::NPVariant*>(&result))};
+        return {answer, ResultCopy(result)};
     }
 };
 
