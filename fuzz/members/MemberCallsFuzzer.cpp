@@ -103,8 +103,8 @@ private:
             const std::string text(bytes.begin(), bytes.end());
             return {true, text.substr(0, text.find('\0'))};
         }
-        std::string text = kMemberName[choice % kMemberNames];
-        if (choice < 0xa0) return {true, text};
+        if (choice < 0xa0) return {true, kMemberName[choice % kMemberNames]};
+        std::string text = kMemberName[(choice - 0xa0) % kMemberNames];
         // A near miss: one change of case, one letter fewer or more, a space.
         const uint8_t change = input.Byte();
         const size_t at = input.Byte() % text.size();
@@ -131,7 +131,7 @@ private:
     double ReadDouble() {
         const uint8_t choice = input.Byte();
         if (choice < 0xc0) return input.Double();
-        return kSpecialDoubles[choice % (sizeof kSpecialDoubles / sizeof kSpecialDoubles[0])];
+        return kSpecialDoubles[(choice - 0xc0) % (sizeof kSpecialDoubles / sizeof kSpecialDoubles[0])];
     }
 
     // form 0: raw bytes; 1: a listener name; 2: a listener name, a zero byte
