@@ -1,24 +1,15 @@
 #include "relay/EventArguments.h"
 
+#include "relay/Decimal.h"
+
 namespace {
 
 constexpr uint64_t kSaturation = uint64_t(1) << 62;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-void AppendSigned(ClockText& clock, int64_t value) {
-    uint64_t magnitude = static_cast<uint64_t>(value);
-    if (value < 0) {
-        clock.text[clock.length++] = '-';
-        magnitude = 0 - magnitude;
-    }
-    char digits[20];
-    size_t count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    while (count > 0) clock.text[clock.length++] = digits[--count];
+void AppendNumber(ClockText& clock, int64_t value) {
+    clock.length += static_cast<uint32_t>(WriteDecimal(clock.text + clock.length, value));
 }
 
 }  // namespace
@@ -52,11 +43,11 @@ NPVariant NumberArgument(int64_t value) {
 ClockText MakeClockText(int64_t seconds) {
     ClockText clock;
     clock.length = 0;
-    AppendSigned(clock, seconds / 3600);
+    AppendNumber(clock, seconds / 3600);
     clock.text[clock.length++] = ':';
-    AppendSigned(clock, seconds % 3600 / 60);
+    AppendNumber(clock, seconds % 3600 / 60);
     clock.text[clock.length++] = ':';
-    AppendSigned(clock, seconds % 60);
+    AppendNumber(clock, seconds % 60);
     clock.text[clock.length] = '\0';
     return clock;
 }
