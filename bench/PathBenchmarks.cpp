@@ -1,0 +1,404 @@
+// The plug-in's two hot paths, each beside the least it could cost:
+//   page to component: a member call through the scriptable object beside a
+//   direct call of the same component operation (and, for a text, the
+//   direct call with the text copy that the plug-in must make);
+//   component to page: a component message through the window procedure to
+//   a registered callback beside a direct NPN_InvokeDefault of it.
+// Each also counts the heap allocations (operator new) and the NPN_MemAlloc
+// blocks of one operation. The figures are printed as a table, with the
+// targets beside them; nothing is asserted.
+#include <benchmark/benchmark.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "HeapCount.h"
+#include "LeanBrowser.h"
+#include "component/TimelineComponent.h"
+#include "entry/BrowserFunctions.h"
+#include "entry/EntryPoints.h"
+#include "instance/PluginInstance.h"
+#include "relay/PluginWindowProc.h"
+
+namespace {
+
+// A component that keeps the last values it was given, as any would.
+class KeepingComponent : public TimelineComponent {
+public:
+    void Reserved0() override {}
+    void AttachWindow(HWND, int, int) override {}
+    void ResizeToWindow() override {}
+    bool EnableBackUpTimeSelect(int value, bool enable) override { return Keep(value, enable); }
+    bool SetTimeCursorEnable(int value, bool enable) override { return Keep(value, enable); }
+    void EnlargeAxes(int first, int) override { Keep(first, false); }
+    void Reserved6() override {}
+    void AddRecordInfo(int axes, const char* record) override { Keep(axes, record[0] != 0); }
+    void ClearRecordInfo(int axes) override { Keep(axes, false); }
+    void ClearAllAxesRecordInfo() override {}
+    void MoveAxes(int step) override { Keep(step, false); }
+    void SetNetPlayTime(const char* time, int value) override { Keep(value, time[0] != 0); }
+    void SetShowType(int type) override { Keep(type, false); }
+    void SetAxesShowNumber(int number) override { Keep(number, false); }
+    void SetSelectionByTime(int first, bool flag, int second) override { Keep(first + second, flag); }
+    bool SetSearchBeginTime(const char* time, bool flag) override { return Keep(0, flag && time[0] != 0); }
+    void ShowSecAxes(bool show) override { Keep(0, show); }
+    void Reserved17() override {}
+    void SetUI(const char* description) override { Keep(0, description[0] != 0); }
+    bool SetAxesSectionParam(bool flag, int first, int) override { return Keep(first, flag); }
+    bool SetProtolForWeb(const char* protocol) override { return Keep(0, protocol[0] != 0); }
+
+private:
+    bool Keep(int value, bool flag) {
+        number = value;
+        this->flag = flag;
+        return flag;
+    }
+    int number = 0;
+    bool flag = false;
+};
+
+class KeepingSource : public ComponentSource {
+public:
+    TimelineComponent* GetComponent() override { return &component; }
+    void ReleaseComponent(TimelineComponent*) override {}
+    KeepingComponent component;
+};
+
+// A page callback that reads its arguments and answers nothing.
+int argumentSum = 0;
+bool CallbackInvokeDefault(NPObject*, const NPVariant* args, uint32_t argCount, NPVariant* result) {
+    for (uint32_t i = 0; i < argCount; ++i) {
+        if (args[i].type == NPVariantType_Int32) argumentSum += args[i].value.intValue;
+        if (args[i].type == NPVariantType_String) argumentSum += static_cast<int>(args[i].value.stringValue.UTF8Length);
+    }
+    result->type = NPVariantType_Void;
+    return true;
+}
+NPClass CallbackClass = {NP_CLASS_STRUCT_VERSION, nullptr, nullptr, nullptr, nullptr, nullptr, CallbackInvokeDefault,
+                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+LRESULT CALLBACK WindowsOwnProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+NPVariant Int(int32_t value) {
+    NPVariant variant;
+    variant.type = NPVariantType_Int32;
+    variant.value.intValue = value;
+    return variant;
+}
+
+NPVariant Double(double value) {
+    NPVariant variant;
+    variant.type = NPVariantType_Double;
+    variant.value.doubleValue = value;
+    return variant;
+}
+
+NPVariant Flag(bool value) {
+    NPVariant variant;
+    variant.type = NPVariantType_Bool;
+    variant.value.boolValue = value;
+    return variant;
+}
+
+NPVariant String(const char* text, uint32_t length) {
+    NPVariant variant;
+    variant.type = NPVariantType_String;
+    variant.value.stringValue = NPString{text, length};
+    return variant;
+}
+
+NPVariant Object(NPObject* object) {
+    NPVariant variant;
+    variant.type = NPVariantType_Object;
+    variant.value.objectValue = object;
+    return variant;
+}
+
+const char kRecord[] = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+constexpr uint32_t kRecordLength = 64;
+static_assert(sizeof kRecord == kRecordLength + 1, "a 64-byte record");
+
+// One embedding on a window, with its component and a callback registered
+// for the four events, set up once for all benchmarks.
+struct Embedding {
+    Embedding() : npp() {
+        NP_Initialize(LeanBrowserFunctions());
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = WindowsOwnProcedure;
+        windowClass.lpszClassName = "MorvaneBenchWindow";
+        RegisterClassA(&windowClass);
+        window = CreateWindowA(windowClass.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+        instance = new PluginInstance(&npp, source);
+        npp.pdata = static_cast<PluginInstanceBase*>(instance);
+        NPWindow npWindow = {};
+        npWindow.window = window;
+        npWindow.type = NPWindowTypeWindow;
+        instance->Init(&npWindow);
+        object = instance->GetScriptableObject();
+        callback = NPN_CreateObject(&npp, &CallbackClass);
+        for (const char* event :
+             {"OnOpenNetPlayByTime", "BackUpBeginTimeChanged", "BackUpEndTimeChanged", "OnHoldingMouseByTime"}) {
+            const NPVariant args[] = {String(event, static_cast<uint32_t>(std::strlen(event))), Object(callback)};
+            NPVariant result;
+            Invoke("AddEventListener", args, 2, &result);
+        }
+    }
+
+    bool Invoke(const char* member, const NPVariant* args, uint32_t argCount, NPVariant* result) {
+        return object->_class->invoke(object, NPN_GetStringIdentifier(member), args, argCount, result);
+    }
+
+    KeepingSource source;
+    HWND window;
+    NPP_t npp;
+    PluginInstance* instance;
+    NPObject* object;
+    NPObject* callback;
+};
+
+Embedding& TheEmbedding() {
+    static Embedding embedding;
+    return embedding;
+}
+
+// The component as a caller that knows only its interface sees it.
+TimelineComponent* Component() {
+    TimelineComponent* component = &TheEmbedding().source.component;
+    benchmark::DoNotOptimize(component);
+    return component;
+}
+
+// Allocations made while a benchmark runs, per iteration.
+class Allocations {
+public:
+    Allocations() : heap(HeapAllocations()), blocks(LeanBrowserBlocks()) {}
+    void Report(benchmark::State& state) const {
+        state.counters["heap"] = benchmark::Counter(static_cast<double>(HeapAllocations() - heap),
+                                                    benchmark::Counter::kAvgIterations);
+        state.counters["blocks"] = benchmark::Counter(static_cast<double>(LeanBrowserBlocks() - blocks),
+                                                      benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    unsigned long heap, blocks;
+};
+
+void MemberCall(benchmark::State& state, const char* member, const std::vector<NPVariant>& args) {
+    Embedding& embedding = TheEmbedding();
+    const NPIdentifier name = NPN_GetStringIdentifier(member);
+    const uint32_t count = static_cast<uint32_t>(args.size());
+    NPVariant result;
+    const Allocations allocations;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(embedding.object->_class->invoke(embedding.object, name, args.data(), count, &result));
+        benchmark::ClobberMemory();
+    }
+    allocations.Report(state);
+}
+
+void MemberMoveAxes(benchmark::State& state) { MemberCall(state, "MoveAxes", {Double(3.7)}); }
+void DirectMoveAxes(benchmark::State& state) {
+    TimelineComponent* component = Component();
+    const Allocations allocations;
+    for (auto _ : state) {
+        component->MoveAxes(3);
+        benchmark::ClobberMemory();
+    }
+    allocations.Report(state);
+}
+
+void MemberAddRecordInfo(benchmark::State& state) {
+    MemberCall(state, "AddRecordInfo", {Int(2), String(kRecord, kRecordLength)});
+}
+void DirectAddRecordInfo(benchmark::State& state) {
+    TimelineComponent* component = Component();
+    const char* record = kRecord;
+    const Allocations allocations;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(record);
+        component->AddRecordInfo(2, record);
+        benchmark::ClobberMemory();
+    }
+    allocations.Report(state);
+}
+// The direct call with the copy the plug-in must make: a zeroed block of the
+// length plus one from the browser, given back after the call.
+void DirectAddRecordInfoWithCopy(benchmark::State& state) {
+    TimelineComponent* component = Component();
+    const char* record = kRecord;
+    const Allocations allocations;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(record);
+        char* copy = static_cast<char*>(NPN_MemAlloc(kRecordLength + 1));
+        std::memset(copy, 0, kRecordLength + 1);
+        std::memcpy(copy, record, kRecordLength);
+        component->AddRecordInfo(2, copy);
+        NPN_MemFree(copy);
+        benchmark::ClobberMemory();
+    }
+    allocations.Report(state);
+}
+
+void MemberSetSelectionByTime(benchmark::State& state) {
+    MemberCall(state, "SetSelectionByTime", {Int(100), Flag(true), Double(200.5)});
+}
+void DirectSetSelectionByTime(benchmark::State& state) {
+    TimelineComponent* component = Component();
+    const Allocations allocations;
+    for (auto _ : state) {
+        component->SetSelectionByTime(100, true, 200);
+        benchmark::ClobberMemory();
+    }
+    allocations.Report(state);
+}
+
+void EventThroughWindowProcedure(benchmark::State& state, UINT message, WPARAM wParam, LPARAM lParam) {
+    Embedding& embedding = TheEmbedding();
+    const Allocations allocations;
+    for (auto _ : state) benchmark::DoNotOptimize(PluginWindowProc(embedding.window, message, wParam, lParam));
+    allocations.Report(state);
+}
+void DirectInvoke(benchmark::State& state, const std::vector<NPVariant>& args) {
+    Embedding& embedding = TheEmbedding();
+    const uint32_t count = static_cast<uint32_t>(args.size());
+    NPVariant result;
+    const Allocations allocations;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(NPN_InvokeDefault(&embedding.npp, embedding.callback, args.data(), count, &result));
+        benchmark::ClobberMemory();
+    }
+    allocations.Report(state);
+}
+
+void EventOpenNetPlayByTime(benchmark::State& state) {
+    EventThroughWindowProcedure(state, WM_OPENNETPLAYBYTIME, 3725, -1);
+}
+void DirectOpenNetPlayByTime(benchmark::State& state) { DirectInvoke(state, {Int(-1), String("1:2:5", 5)}); }
+
+void EventBackUpBeginTimeChanged(benchmark::State& state) {
+    EventThroughWindowProcedure(state, WM_BACKUPBEGINTIMECHANGED, 7, -3);
+}
+void DirectBackUpBeginTimeChanged(benchmark::State& state) { DirectInvoke(state, {Int(7), Int(-3)}); }
+
+void EventHoldingMouseByTime(benchmark::State& state) {
+    static const int32_t held[2] = {12, -7};
+    EventThroughWindowProcedure(state, WM_HOLDINGMOUSEBYTIME, 59, reinterpret_cast<LPARAM>(held));
+}
+void DirectHoldingMouseByTime(benchmark::State& state) {
+    DirectInvoke(state, {Int(12), Int(-7), String("0:0:59", 6)});
+}
+
+#define PATH_BENCHMARK(function) \
+    BENCHMARK(function)->Unit(benchmark::kNanosecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true)
+
+PATH_BENCHMARK(MemberMoveAxes);
+PATH_BENCHMARK(DirectMoveAxes);
+PATH_BENCHMARK(MemberAddRecordInfo);
+PATH_BENCHMARK(DirectAddRecordInfo);
+PATH_BENCHMARK(DirectAddRecordInfoWithCopy);
+PATH_BENCHMARK(MemberSetSelectionByTime);
+PATH_BENCHMARK(DirectSetSelectionByTime);
+PATH_BENCHMARK(EventOpenNetPlayByTime);
+PATH_BENCHMARK(DirectOpenNetPlayByTime);
+PATH_BENCHMARK(EventBackUpBeginTimeChanged);
+PATH_BENCHMARK(DirectBackUpBeginTimeChanged);
+PATH_BENCHMARK(EventHoldingMouseByTime);
+PATH_BENCHMARK(DirectHoldingMouseByTime);
+
+struct Figures {
+    double nanoseconds = 0;
+    double heap = 0;
+    double blocks = 0;
+};
+
+// Keeps the median of each benchmark's repetitions and prints nothing; the
+// full figures go where --benchmark_out says.
+class Collector : public benchmark::BenchmarkReporter {
+public:
+    bool ReportContext(const Context& context) override {
+        std::printf("%d CPUs at %.0f MHz\n", context.cpu_info.num_cpus, context.cpu_info.cycles_per_second / 1e6);
+        return true;
+    }
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.aggregate_name != "median") continue;
+            Figures& figures = byName[run.run_name.function_name];
+            figures.nanoseconds = run.GetAdjustedRealTime();
+            figures.heap = Counted(run, "heap");
+            figures.blocks = Counted(run, "blocks");
+        }
+    }
+
+    std::map<std::string, Figures> byName;
+
+private:
+    static double Counted(const Run& run, const char* name) {
+        const auto found = run.counters.find(name);
+        return found == run.counters.end() ? 0 : found->second.value;
+    }
+};
+
+struct Row {
+    const char* path;
+    const char* plugin;
+    const char* direct;
+    double ratioTarget;
+    double blocksTarget;  // the text copies the plug-in must make
+};
+
+const Row kRows[] = {
+    {"page to component: MoveAxes(3.7)", "MemberMoveAxes", "DirectMoveAxes", 3, 0},
+    {"page to component: AddRecordInfo(2, 64-byte text)", "MemberAddRecordInfo", "DirectAddRecordInfoWithCopy", 3, 1},
+    {"page to component: SetSelectionByTime(100, true, 200.5)", "MemberSetSelectionByTime",
+     "DirectSetSelectionByTime", 3, 0},
+    {"component to page: OnOpenNetPlayByTime (3725, -1)", "EventOpenNetPlayByTime", "DirectOpenNetPlayByTime", 2,
+     0},
+    {"component to page: BackUpBeginTimeChanged (7, -3)", "EventBackUpBeginTimeChanged",
+     "DirectBackUpBeginTimeChanged", 2, 0},
+    {"component to page: OnHoldingMouseByTime (59, 12, -7)", "EventHoldingMouseByTime", "DirectHoldingMouseByTime",
+     2, 0},
+};
+
+void PrintTable(const std::map<std::string, Figures>& figures) {
+    std::printf("\n%-58s %10s %10s %7s %7s %6s %7s  %s\n", "path (plug-in beside direct)", "plug-in ns", "direct ns",
+                "ratio", "target", "heap", "blocks", "targets");
+    for (const Row& row : kRows) {
+        const auto plugin = figures.find(row.plugin);
+        const auto direct = figures.find(row.direct);
+        if (plugin == figures.end() || direct == figures.end()) continue;
+        const Figures& p = plugin->second;
+        const double ratio = p.nanoseconds / direct->second.nanoseconds;
+        const bool timeMet = ratio <= row.ratioTarget;
+        const bool allocationMet = p.heap < 0.005 && p.blocks < row.blocksTarget + 0.005;
+        std::printf("%-58s %10.1f %10.1f %7.2f %6.0fx %6.2f %7.2f  time %s, allocations %s\n", row.path,
+                    p.nanoseconds, direct->second.nanoseconds, ratio, row.ratioTarget, p.heap, p.blocks,
+                    timeMet ? "met" : "MISSED", allocationMet ? "met" : "MISSED");
+    }
+    const auto plain = figures.find("DirectAddRecordInfo");
+    if (plain != figures.end())
+        std::printf("(AddRecordInfo's direct call without the text copy: %.1f ns)\n", plain->second.nanoseconds);
+    std::printf("heap: operator new calls per operation; blocks: NPN_MemAlloc blocks per operation.\n"
+                "Targets: member calls within 3x the direct call (with the text copy), no allocation beyond the\n"
+                "text copies; an event within 2x the direct NPN_InvokeDefault, no allocation at all.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    TheEmbedding();
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    PrintTable(collector.byName);
+    benchmark::Shutdown();
+    return 0;
+}
