@@ -8,14 +8,6 @@ namespace host {
 
 namespace {
 
-std::string Narrow(const wchar_t* text, size_t length) {
-    int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-    std::string narrow(size > 0 ? size : 0, '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), &narrow[0], size, nullptr, nullptr);
-    return narrow;
-}
-
 FixedVersion Split(DWORD high, DWORD low) {
     return {HIWORD(high), LOWORD(high), HIWORD(low), LOWORD(low)};
 }
@@ -73,63 +65,19 @@ bool PluginModule::IsLoaded() const { return module_ != nullptr; }
 
 void* PluginModule::Handle() const { return module_; }
 
-std::vector<unsigned char> PluginModule::VersionInfo() const {
-    DWORD ignored = 0;
-    DWORD size = GetFileVersionInfoSizeW(path_.c_str(), &ignored);
-    std::vector<unsigned char> info(size);
-    if (size == 0 || !GetFileVersionInfoW(path_.c_str(), 0, size, info.data()))
-        info.clear();
-    return info;
-}
-
-std::string PluginModule::VersionString(const char* item) const {
-    std::vector<unsigned char> info = VersionInfo();
-    if (info.empty())
-        return {};
-    std::wstring query = L"\\StringFileInfo\\040904e4\\";
-    query.append(item, item + std::strlen(item));
-    void* value = nullptr;
-    UINT length = 0;
-    if (!VerQueryValueW(info.data(), query.c_str(), &value, &length) || !value)
-        return {};
-    auto* text = static_cast<const wchar_t*>(value);
-    // The length counts the terminating zero where there is one.
-    size_t characters = wcsnlen(text, length);
-    return Narrow(text, characters);
-}
+std::string PluginModule::VersionString(const char* item) const { return VersionResource(path_).String(item); }
 
 std::string PluginModule::MimeType() const { return VersionString("MIMEType"); }
 
-std::vector<VersionTranslation> PluginModule::Translations() const {
-    std::vector<VersionTranslation> translations;
-    std::vector<unsigned char> info = VersionInfo();
-    void* value = nullptr;
-    UINT length = 0;
-    if (info.empty() || !VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", &value, &length))
-        return translations;
-    auto* pairs = static_cast<const WORD*>(value);
-    for (UINT i = 0; i + 1 < length / sizeof(WORD); i += 2)
-        translations.push_back({pairs[i], pairs[i + 1]});
-    return translations;
-}
-
-VS_FIXEDFILEINFO PluginModule::FixedInfo() const {
-    VS_FIXEDFILEINFO fixed = {};
-    std::vector<unsigned char> info = VersionInfo();
-    void* value = nullptr;
-    UINT length = 0;
-    if (!info.empty() && VerQueryValueW(info.data(), L"\\", &value, &length) && length >= sizeof fixed)
-        std::memcpy(&fixed, value, sizeof fixed);
-    return fixed;
-}
+std::vector<VersionTranslation> PluginModule::Translations() const { return VersionResource(path_).Translations(); }
 
 FixedVersion PluginModule::FileVersion() const {
-    VS_FIXEDFILEINFO fixed = FixedInfo();
+    VS_FIXEDFILEINFO fixed = VersionResource(path_).Fixed();
     return Split(fixed.dwFileVersionMS, fixed.dwFileVersionLS);
 }
 
 FixedVersion PluginModule::ProductVersion() const {
-    VS_FIXEDFILEINFO fixed = FixedInfo();
+    VS_FIXEDFILEINFO fixed = VersionResource(path_).Fixed();
     return Split(fixed.dwProductVersionMS, fixed.dwProductVersionLS);
 }
 

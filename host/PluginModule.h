@@ -6,6 +6,7 @@
 #define MORVANE_HOST_PLUGIN_MODULE_H
 
 #include "BrowserAbi.h"
+#include "VersionResource.h"
 
 #include <windows.h>
 
@@ -13,11 +14,6 @@
 #include <vector>
 
 namespace host {
-
-struct VersionTranslation {
-    uint16_t language;
-    uint16_t codePage;
-};
 
 struct FixedVersion {
     uint16_t major, minor, build, revision;
@@ -62,9 +58,6 @@ public:
     const NPPluginFuncs& Functions() const;
 
 private:
-    std::vector<unsigned char> VersionInfo() const;
-    VS_FIXEDFILEINFO FixedInfo() const;
-
     std::wstring path_;
     void* module_;
     NPPluginFuncs functions_;

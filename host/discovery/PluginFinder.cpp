@@ -1,0 +1,116 @@
+#include "PluginFinder.h"
+
+#include "WideText.h"
+
+#include <algorithm>
+
+namespace host {
+
+namespace {
+
+const wchar_t RegistryKey[] = L"Software\\MozillaPlugins";
+
+// A REG_SZ or REG_EXPAND_SZ value, expanded; empty when missing.
+std::wstring TextValue(HKEY key, const wchar_t* name) {
+    DWORD type = 0;
+    DWORD size = 0;
+    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ))
+        return {};
+    std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value[0]), &size) != ERROR_SUCCESS)
+        return {};
+    value.resize(wcsnlen(value.c_str(), value.size()));
+    if (type == REG_EXPAND_SZ) {
+        wchar_t expanded[MAX_PATH * 4];
+        DWORD length = ExpandEnvironmentStringsW(value.c_str(), expanded, MAX_PATH * 4);
+        if (length > 0 && length <= MAX_PATH * 4)
+            value = expanded;
+    }
+    return value;
+}
+
+}  // namespace
+
+PluginFinder::PluginFinder(std::wstring folder) : folder_(std::move(folder)) {}
+
+std::vector<PluginFile> PluginFinder::Plugins() const {
+    std::vector<PluginFile> plugins = InFolder();
+    for (auto& found : Registered(HKEY_CURRENT_USER, "HKEY_CURRENT_USER"))
+        plugins.push_back(found);
+    for (auto& found : Registered(HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE"))
+        plugins.push_back(found);
+    return plugins;
+}
+
+bool PluginFinder::Find(const std::string& mimeType, PluginFile& found) const {
+    for (const PluginFile& plugin : Plugins()) {
+        if (plugin.Serves(mimeType)) {
+            found = plugin;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string PluginFinder::Places() const {
+    std::string registry = "Software\\MozillaPlugins under HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE";
+    return folder_.empty() ? registry : "the plug-ins folder " + Utf8Of(folder_) + ", " + registry;
+}
+
+std::vector<PluginFile> PluginFinder::InFolder() const {
+    std::vector<PluginFile> plugins;
+    if (folder_.empty())
+        return plugins;
+    std::wstring folder = folder_;
+    if (folder.back() != L'\\' && folder.back() != L'/')
+        folder += L'\\';
+    // Every name, matched here: the system's own wildcard also matches the
+    // short 8.3 names, where "*.dll" takes in longer extensions.
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return plugins;
+    do {
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsPluginFileName(entry.cFileName))
+            names.push_back(entry.cFileName);
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    for (const std::wstring& name : names) {
+        PluginFile plugin;
+        if (ReadPluginFile(folder + name, "in the plug-ins folder " + Utf8Of(folder_), plugin))
+            plugins.push_back(plugin);
+    }
+    return plugins;
+}
+
+std::vector<PluginFile> PluginFinder::Registered(HKEY root, const char* rootName) const {
+    std::vector<PluginFile> plugins;
+    HKEY list;
+    if (RegOpenKeyExW(root, RegistryKey, 0, KEY_READ, &list) != ERROR_SUCCESS)
+        return plugins;
+    wchar_t name[256];
+    for (DWORD index = 0;; ++index) {
+        DWORD length = sizeof name / sizeof name[0];
+        LONG answer = RegEnumKeyExW(list, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (answer == ERROR_MORE_DATA)
+            continue;
+        if (answer != ERROR_SUCCESS)
+            break;
+        HKEY entry;
+        if (RegOpenKeyExW(list, name, 0, KEY_READ, &entry) != ERROR_SUCCESS)
+            continue;
+        std::wstring path = TextValue(entry, L"Path");
+        RegCloseKey(entry);
+        PluginFile plugin;
+        std::string origin = std::string("registered under ") + rootName + "\\Software\\MozillaPlugins\\" + Utf8Of(name);
+        if (!path.empty() && ReadPluginFile(path, origin, plugin))
+            plugins.push_back(plugin);
+    }
+    RegCloseKey(list);
+    return plugins;
+}
+
+}  // namespace host

@@ -1,0 +1,40 @@
+// Finds the plug-in for a MIME type as a Windows browser does: the np*.dll
+// files of its plug-ins folder first, then the DLLs named by the Path value
+// of each key under Software\MozillaPlugins, in HKEY_CURRENT_USER and then
+// in HKEY_LOCAL_MACHINE (the 32-bit view, which a 32-bit process reads).
+#ifndef MORVANE_HOST_PLUGIN_FINDER_H
+#define MORVANE_HOST_PLUGIN_FINDER_H
+
+#include "PluginFile.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace host {
+
+class PluginFinder {
+public:
+    // An empty folder name scans no folder: only registered plug-ins count.
+    explicit PluginFinder(std::wstring folder);
+    virtual ~PluginFinder() = default;
+
+    // Every plug-in found, in the order a browser would prefer them.
+    virtual std::vector<PluginFile> Plugins() const;
+    // The first of them that serves the type; false when none does.
+    virtual bool Find(const std::string& mimeType, PluginFile& found) const;
+    // Where Find looks, for a report when it finds nothing.
+    virtual std::string Places() const;
+
+protected:
+    virtual std::vector<PluginFile> InFolder() const;
+    virtual std::vector<PluginFile> Registered(HKEY root, const char* rootName) const;
+
+private:
+    std::wstring folder_;
+};
+
+}  // namespace host
+
+#endif

@@ -1,0 +1,28 @@
+// The page's `component`: control of the stand-in timeline component.
+//
+//   component.openNetPlayByTime(wParam, lParam)        the four messages the
+//   component.backUpBeginTimeChanged(wParam, lParam)   component sends its
+//   component.backUpEndTimeChanged(wParam, lParam)     window; each answers
+//   component.holdingMouseByTime(wParam, first, second) the message result
+//   component.send(message, wParam, lParam)            any message, as it is
+//   component.calls()      [{operation, values, description}] in arrival order
+//   component.reset()      forgets the calls, answers true again, gives components
+//   component.setAnswer(operation, answer)   the bool answer of one operation
+//   component.setModuleAvailable(available)  false: GetKelvoraModule gives none
+//   component.WM_OPENNETPLAYBYTIME ... WM_HOLDINGMOUSEBYTIME   message numbers
+//
+// Messages go to the window of the component attached most recently.
+#ifndef MORVANE_HOST_COMPONENT_BINDING_H
+#define MORVANE_HOST_COMPONENT_BINDING_H
+
+#include "StandInControl.h"
+
+#include "duktape.h"
+
+namespace host {
+
+void InstallComponentBinding(duk_context* context, StandInControl& standIn);
+
+}  // namespace host
+
+#endif

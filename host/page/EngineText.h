@@ -1,0 +1,18 @@
+// Text between the page's engine and the plug-in. The engine keeps a string
+// as UTF-16 code units written out in UTF-8 form, so a character beyond the
+// BMP is two three-byte surrogates; the plug-in speaks plain UTF-8. A lone
+// surrogate or a broken sequence becomes U+FFFD, as a browser converts it.
+#ifndef MORVANE_HOST_ENGINE_TEXT_H
+#define MORVANE_HOST_ENGINE_TEXT_H
+
+#include <cstddef>
+#include <string>
+
+namespace host {
+
+std::string EngineToUtf8(const char* text, size_t length);
+std::string Utf8ToEngine(const char* text, size_t length);
+
+}  // namespace host
+
+#endif

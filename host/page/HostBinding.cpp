@@ -1,0 +1,115 @@
+#include "HostBinding.h"
+
+#include "EngineText.h"
+#include "PageRuntime.h"
+#include "ScriptBridge.h"
+
+#include <cstdio>
+
+namespace host {
+
+namespace {
+
+const char StashOperations[] = "hostOperations";
+
+HostOperations& Operations(duk_context* context) {
+    return *static_cast<HostOperations*>(PageRuntime::StashedPointer(context, StashOperations));
+}
+
+// Pushes an Error for a text that says what went wrong. The caller throws it
+// once the text is gone, since the engine unwinds past C++ objects.
+bool PushedError(duk_context* context, const std::string& failure) {
+    if (failure.empty())
+        return false;
+    duk_push_error_object_raw(context, DUK_ERR_ERROR, nullptr, 0, "%s", failure.c_str());
+    return true;
+}
+
+duk_ret_t Resize(duk_context* context) {
+    int width = duk_require_int(context, 0);
+    int height = duk_require_int(context, 1);
+    bool failed = PushedError(context, Operations(context).Resize(width, height));
+    return failed ? duk_throw(context) : 0;
+}
+
+duk_ret_t Destroy(duk_context* context) {
+    bool failed = PushedError(context, Operations(context).Destroy());
+    return failed ? duk_throw(context) : 0;
+}
+
+duk_ret_t Create(duk_context* context) {
+    bool failed = PushedError(context, Operations(context).Create());
+    return failed ? duk_throw(context) : 1;
+}
+
+// [ value ] -> [ text ]: a string as it is, an object of the plug-in as
+// such, a function as a function, another object as JSON where it has such a
+// form, anything else as String() gives it. Runs protected, since JSON and
+// String() may run page code.
+duk_ret_t FormatValue(duk_context* context, void*) {
+    if (duk_is_string(context, -1) && !duk_is_symbol(context, -1))
+        return 1;
+    if (ScriptBridge::IsPluginObject(context, -1)) {
+        duk_push_string(context, "[object NPObject]");
+        return 1;
+    }
+    if (duk_is_function(context, -1)) {
+        duk_push_string(context, "[function]");
+        return 1;
+    }
+    if (duk_is_object(context, -1)) {
+        duk_dup(context, -1);
+        duk_json_encode(context, -1);
+        if (duk_is_string(context, -1))
+            return 1;
+        duk_pop(context);
+    }
+    duk_to_string(context, -1);
+    return 1;
+}
+
+duk_ret_t Log(duk_context* context) {
+    // Only protected calls happen while the line is being put together.
+    std::string line;
+    duk_idx_t count = duk_get_top(context);
+    for (duk_idx_t i = 0; i < count; ++i) {
+        duk_dup(context, i);
+        duk_size_t length = 0;
+        const char* text = duk_safe_call(context, FormatValue, nullptr, 1, 1) == DUK_EXEC_SUCCESS
+                               ? duk_get_lstring(context, -1, &length)
+                               : nullptr;
+        if (i > 0)
+            line += ' ';
+        line += text ? EngineToUtf8(text, length) : std::string("<a value that cannot be shown>");
+        duk_pop(context);
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
+}  // namespace
+
+void InstallHostBinding(duk_context* context, HostOperations& operations) {
+    duk_push_global_stash(context);
+    duk_push_pointer(context, &operations);
+    duk_put_prop_string(context, -2, StashOperations);
+    duk_pop(context);
+
+    duk_push_object(context);
+    duk_push_c_function(context, Resize, 2);
+    duk_put_prop_string(context, -2, "resize");
+    duk_push_c_function(context, Destroy, 0);
+    duk_put_prop_string(context, -2, "destroy");
+    duk_push_c_function(context, Create, 0);
+    duk_put_prop_string(context, -2, "create");
+    duk_put_global_string(context, "host");
+
+    duk_push_object(context);
+    duk_push_c_function(context, Log, DUK_VARARGS);
+    duk_put_prop_string(context, -2, "log");
+    duk_put_global_string(context, "console");
+}
+
+}  // namespace host

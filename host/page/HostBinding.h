@@ -1,0 +1,35 @@
+// The page's `host` and `console`:
+//
+//   host.resize(width, height)   resizes the plug-in window: a real WM_SIZE,
+//                                then NPP_SetWindow with the new size
+//   host.destroy()               NPP_Destroy of the embedding
+//   host.create()                a new embedding with its window; answers its
+//                                scriptable object, which is `plugin` from then on
+//   console.log(value, ...)      one line on the standard output
+//
+// Each throws an Error saying what went wrong when it cannot be done.
+#ifndef MORVANE_HOST_HOST_BINDING_H
+#define MORVANE_HOST_HOST_BINDING_H
+
+#include "duktape.h"
+
+#include <string>
+
+namespace host {
+
+// What the host does for the page. Each answers an empty text when done,
+// else what went wrong.
+class HostOperations {
+public:
+    virtual ~HostOperations() = default;
+    virtual std::string Resize(int width, int height) = 0;
+    virtual std::string Destroy() = 0;
+    // When done, the new embedding's scriptable object is pushed.
+    virtual std::string Create() = 0;
+};
+
+void InstallHostBinding(duk_context* context, HostOperations& operations);
+
+}  // namespace host
+
+#endif

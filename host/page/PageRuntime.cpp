@@ -1,0 +1,139 @@
+#include "PageRuntime.h"
+
+#include "EngineText.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace host {
+
+namespace {
+
+void Fatal(void*, const char* message) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "host: the script engine failed: %s\n", message ? message : "");
+    std::fflush(stderr);
+    std::abort();
+}
+
+// [ error ] -> [ error place text ]: place is "file:line" for an error
+// that knows where it was raised, else empty. Reading the properties may run
+// page code (a getter, a proxy), so this runs protected.
+duk_ret_t DescribeError(duk_context* context, void*) {
+    duk_push_string(context, "");
+    if (duk_is_error(context, -2)) {
+        duk_get_prop_string(context, -2, "fileName");
+        duk_get_prop_string(context, -3, "lineNumber");
+        if (duk_is_string(context, -2) && duk_is_number(context, -1)) {
+            duk_push_sprintf(context, "%s:%ld", duk_get_string(context, -2),
+                             static_cast<long>(duk_get_int(context, -1)));
+            duk_replace(context, -4);
+        }
+        duk_pop_2(context);
+    }
+    duk_dup(context, -2);
+    duk_to_string(context, -1);
+    return 2;
+}
+
+// [ error ] -> [ error stack-text-or-undefined ]
+duk_ret_t StackOf(duk_context* context, void*) {
+    if (!duk_is_error(context, -1)) {
+        duk_push_undefined(context);
+        return 1;
+    }
+    duk_get_prop_string(context, -1, "stack");
+    return 1;
+}
+
+std::string TextAt(duk_context* context, duk_idx_t index) {
+    duk_size_t length = 0;
+    const char* text = duk_get_lstring(context, index, &length);
+    return text ? EngineToUtf8(text, length) : std::string();
+}
+
+}  // namespace
+
+PageRuntime::PageRuntime() : context_(duk_create_heap(nullptr, nullptr, nullptr, nullptr, Fatal)) {}
+
+PageRuntime::~PageRuntime() { Close(); }
+
+duk_context* PageRuntime::Context() const { return context_; }
+
+bool PageRuntime::RunFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "host: cannot read %s\n", path.c_str());
+        std::fflush(stderr);
+        ++uncaught_;
+        return false;
+    }
+    std::ostringstream read;
+    read << file.rdbuf();
+    std::string source = read.str();
+    if (source.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        source.erase(0, 3);
+    // The engine reads its source as UTF-8 and keeps the file name for the
+    // errors raised in it.
+    duk_push_string(context_, path.c_str());
+    bool ran = duk_pcompile_lstring_filename(context_, 0, source.data(), source.size()) == 0 &&
+               duk_pcall(context_, 0) == DUK_EXEC_SUCCESS;
+    if (!ran)
+        ReportUncaught(-1, "");
+    duk_pop(context_);
+    return ran;
+}
+
+void PageRuntime::ReportUncaught(duk_idx_t index, const char* where) {
+    ++uncaught_;
+    duk_dup(context_, index);
+    std::string place, text = "an error that cannot be described";
+    if (duk_safe_call(context_, DescribeError, nullptr, 1, 2) == DUK_EXEC_SUCCESS) {
+        place = TextAt(context_, -2);
+        text = TextAt(context_, -1);
+    }
+    duk_pop_2(context_);
+    duk_dup(context_, index);
+    std::string stack = duk_safe_call(context_, StackOf, nullptr, 1, 1) == DUK_EXEC_SUCCESS && duk_is_string(context_, -1)
+                            ? TextAt(context_, -1)
+                            : std::string();
+    duk_pop(context_);
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s%suncaught %s%s%s\n", place.c_str(), place.empty() ? "" : ": ", text.c_str(),
+                 *where ? " " : "", where);
+    // The stack's first line repeats the error itself.
+    size_t calls = stack.find('\n');
+    if (calls != std::string::npos)
+        std::fprintf(stderr, "%s\n", stack.c_str() + calls + 1);
+    std::fflush(stderr);
+}
+
+unsigned PageRuntime::UncaughtErrors() const { return uncaught_; }
+
+void PageRuntime::Close() {
+    if (!context_)
+        return;
+    duk_context* context = context_;
+    context_ = nullptr;
+    duk_destroy_heap(context);
+}
+
+void PageRuntime::StashPointer(const char* name, void* pointer) {
+    duk_push_global_stash(context_);
+    duk_push_pointer(context_, pointer);
+    duk_put_prop_string(context_, -2, name);
+    duk_pop(context_);
+}
+
+void* PageRuntime::StashedPointer(duk_context* context, const char* name) {
+    duk_push_global_stash(context);
+    duk_get_prop_string(context, -1, name);
+    void* pointer = duk_get_pointer(context, -1);
+    duk_pop_2(context);
+    return pointer;
+}
+
+}  // namespace host

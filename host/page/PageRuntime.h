@@ -1,0 +1,51 @@
+// The page's script engine: one Duktape heap, in which the page's files run
+// one after another in the same global scope, as the scripts of one page do.
+// An error that no page code catches is reported with its message, file and
+// line, and counted; the run goes on with the next file, as in a browser.
+//
+// The engine unwinds its own errors with longjmp, so the host's functions
+// that it calls keep no C++ object alive across an engine call that may
+// throw, and every call from the plug-in into the page is a protected one.
+#ifndef MORVANE_HOST_PAGE_RUNTIME_H
+#define MORVANE_HOST_PAGE_RUNTIME_H
+
+#include "duktape.h"
+
+#include <string>
+
+namespace host {
+
+class PageRuntime {
+public:
+    PageRuntime();
+    virtual ~PageRuntime();
+    PageRuntime(const PageRuntime&) = delete;
+    PageRuntime& operator=(const PageRuntime&) = delete;
+
+    // Null once closed.
+    duk_context* Context() const;
+
+    // Compiles and runs one file; false when it could not be read or ended
+    // on an uncaught error.
+    virtual bool RunFile(const std::string& path);
+
+    // Reports the value at index as an error nothing caught, `where` saying
+    // in what it was raised (empty for the page's own code).
+    virtual void ReportUncaught(duk_idx_t index, const char* where);
+    unsigned UncaughtErrors() const;
+
+    // Destroys the heap, which runs the finalizers of every object left.
+    virtual void Close();
+
+    // A value the host keeps for the heap in its stash, by name.
+    void StashPointer(const char* name, void* pointer);
+    static void* StashedPointer(duk_context* context, const char* name);
+
+private:
+    duk_context* context_;
+    unsigned uncaught_ = 0;
+};
+
+}  // namespace host
+
+#endif

@@ -1,0 +1,70 @@
+#include "StandInControl.h"
+
+#include <windows.h>
+
+namespace host {
+
+namespace {
+
+template <typename Function>
+void Take(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name)));
+}
+
+}  // namespace
+
+StandInControl::StandInControl(const std::wstring& folder)
+    : path_(folder + L"kelvoraDll.dll"), library_(LoadLibraryW(path_.c_str())) {
+    if (!library_)
+        return;
+    Take(library_, "KelvoraStandIn_Reset", reset_);
+    Take(library_, "KelvoraStandIn_SetAnswer", setAnswer_);
+    Take(library_, "KelvoraStandIn_SetModuleAvailable", setModuleAvailable_);
+    Take(library_, "KelvoraStandIn_CallCount", callCount_);
+    Take(library_, "KelvoraStandIn_GetCall", getCall_);
+    Take(library_, "KelvoraStandIn_LiveComponents", liveComponents_);
+    Take(library_, "KelvoraStandIn_SendMessage", sendMessage_);
+    Take(library_, "KelvoraStandIn_SendHoldingMouse", sendHoldingMouse_);
+}
+
+StandInControl::~StandInControl() {
+    if (library_)
+        FreeLibrary(static_cast<HMODULE>(library_));
+}
+
+bool StandInControl::Available() const {
+    return reset_ && setAnswer_ && setModuleAvailable_ && callCount_ && getCall_ && liveComponents_ &&
+           sendMessage_ && sendHoldingMouse_;
+}
+
+const std::wstring& StandInControl::LibraryPath() const { return path_; }
+
+void StandInControl::Reset() {
+    if (Available())
+        reset_();
+}
+
+bool StandInControl::SetAnswer(const char* operation, bool answer) {
+    return Available() && setAnswer_(operation, answer ? 1 : 0) != 0;
+}
+
+void StandInControl::SetModuleAvailable(bool available) {
+    if (Available())
+        setModuleAvailable_(available ? 1 : 0);
+}
+
+int StandInControl::CallCount() { return Available() ? callCount_() : 0; }
+
+bool StandInControl::GetCall(int index, KelvoraStandInCall& call) { return Available() && getCall_(index, &call) != 0; }
+
+int StandInControl::LiveComponents() { return Available() ? liveComponents_() : 0; }
+
+intptr_t StandInControl::Send(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    return Available() ? sendMessage_(nullptr, message, wParam, lParam) : 0;
+}
+
+intptr_t StandInControl::SendHoldingMouse(uint32_t wParam, int32_t first, int32_t second) {
+    return Available() ? sendHoldingMouse_(nullptr, wParam, first, second) : 0;
+}
+
+}  // namespace host

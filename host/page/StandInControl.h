@@ -1,0 +1,50 @@
+// The control functions of the stand-in component library, taken from the
+// very kelvoraDll.dll that the plug-in loads: the one beside the plug-in.
+// A real component library has none of them, and then nothing is available.
+#ifndef MORVANE_HOST_STAND_IN_CONTROL_H
+#define MORVANE_HOST_STAND_IN_CONTROL_H
+
+#include "KelvoraStandIn.h"
+
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+class StandInControl {
+public:
+    // The folder of the plug-in, where its component library lies.
+    explicit StandInControl(const std::wstring& folder);
+    virtual ~StandInControl();
+    StandInControl(const StandInControl&) = delete;
+    StandInControl& operator=(const StandInControl&) = delete;
+
+    bool Available() const;
+    const std::wstring& LibraryPath() const;
+
+    virtual void Reset();
+    virtual bool SetAnswer(const char* operation, bool answer);
+    virtual void SetModuleAvailable(bool available);
+    virtual int CallCount();
+    virtual bool GetCall(int index, KelvoraStandInCall& call);
+    virtual int LiveComponents();
+    // To the window of the most recently attached component.
+    virtual intptr_t Send(uint32_t message, uintptr_t wParam, intptr_t lParam);
+    virtual intptr_t SendHoldingMouse(uint32_t wParam, int32_t first, int32_t second);
+
+private:
+    std::wstring path_;
+    void* library_;
+    decltype(&KelvoraStandIn_Reset) reset_ = nullptr;
+    decltype(&KelvoraStandIn_SetAnswer) setAnswer_ = nullptr;
+    decltype(&KelvoraStandIn_SetModuleAvailable) setModuleAvailable_ = nullptr;
+    decltype(&KelvoraStandIn_CallCount) callCount_ = nullptr;
+    decltype(&KelvoraStandIn_GetCall) getCall_ = nullptr;
+    decltype(&KelvoraStandIn_LiveComponents) liveComponents_ = nullptr;
+    decltype(&KelvoraStandIn_SendMessage) sendMessage_ = nullptr;
+    decltype(&KelvoraStandIn_SendHoldingMouse) sendHoldingMouse_ = nullptr;
+};
+
+}  // namespace host
+
+#endif
