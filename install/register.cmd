@@ -20,12 +20,20 @@ if not exist "%plugin%" goto missing
 set "key=%root%\Software\MozillaPlugins\@kelvora/npMorvane,version=1.0.0.1"
 set "type=application/grid-plugin-version-1.0.0.1"
 set "description=npMorvane-v-3.1.0.260043"
-call :value Path "%plugin%" || goto failed
-call :value Description "%description%" || goto failed
-call :value ProductName "Kelvora" || goto failed
-call :value Vendor "Kelvora" || goto failed
-call :value Version "1.0.0.1" || goto failed
-reg add "%key%\MimeTypes\%type%" /v Description /d "%description%" /f %view% >nul 2>&1 || goto failed
+rem Each step checks errorlevel: Wine's cmd loses the status that "||"
+rem should see after a call.
+call :value Path "%plugin%"
+if errorlevel 1 goto failed
+call :value Description "%description%"
+if errorlevel 1 goto failed
+call :value ProductName "Kelvora"
+if errorlevel 1 goto failed
+call :value Vendor "Kelvora"
+if errorlevel 1 goto failed
+call :value Version "1.0.0.1"
+if errorlevel 1 goto failed
+reg add "%key%\MimeTypes\%type%" /v Description /d "%description%" /f %view% >nul 2>&1
+if errorlevel 1 goto failed
 echo registered "%plugin%" under %key%
 exit /b 0
 

@@ -14,8 +14,10 @@ if /i "%PROCESSOR_ARCHITECTURE%"=="AMD64" set "view=/reg:32"
 if /i "%PROCESSOR_ARCHITECTURE%"=="ARM64" set "view=/reg:32"
 :chosen
 set "key=%root%\Software\MozillaPlugins\@kelvora/npMorvane,version=1.0.0.1"
-reg query "%key%" %view% >nul 2>&1 || goto absent
-reg delete "%key%" /f %view% >nul 2>&1 || goto failed
+reg query "%key%" %view% >nul 2>&1
+if errorlevel 1 goto absent
+reg delete "%key%" /f %view% >nul 2>&1
+if errorlevel 1 goto failed
 echo removed %key%
 exit /b 0
 

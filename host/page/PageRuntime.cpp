@@ -48,6 +48,28 @@ duk_ret_t StackOf(duk_context* context, void*) {
     return 1;
 }
 
+// The lines of an engine stack that name a place in the page, without the
+// engine's own flags: "    at f (page.js:8)". The first line repeats the
+// error, and the others are the engine's or the host's own code.
+std::string PageCalls(const std::string& stack) {
+    std::string calls;
+    std::istringstream lines(stack);
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+        size_t open = line.find(" (");
+        size_t close = line.find(')', open);
+        if (open == std::string::npos || close == std::string::npos || close == open + 2)
+            continue;
+        std::string place = line.substr(open + 2, close - open - 2);
+        size_t colon = place.rfind(':');
+        if (colon == std::string::npos || colon < 2 || place.compare(colon - 2, 2, ".c") == 0)
+            continue;
+        calls += line.substr(0, close + 1) + "\n";
+    }
+    return calls;
+}
+
 std::string TextAt(duk_context* context, duk_idx_t index) {
     duk_size_t length = 0;
     const char* text = duk_get_lstring(context, index, &length);
@@ -82,7 +104,7 @@ bool PageRuntime::RunFile(const std::string& path) {
     bool ran = duk_pcompile_lstring_filename(context_, 0, source.data(), source.size()) == 0 &&
                duk_pcall(context_, 0) == DUK_EXEC_SUCCESS;
     if (!ran)
-        ReportUncaught(-1, "");
+        ReportUncaught(-1, nullptr);
     duk_pop(context_);
     return ran;
 }
@@ -102,12 +124,11 @@ void PageRuntime::ReportUncaught(duk_idx_t index, const char* where) {
                             : std::string();
     duk_pop(context_);
     std::fflush(stdout);
-    std::fprintf(stderr, "%s%suncaught %s%s%s\n", place.c_str(), place.empty() ? "" : ": ", text.c_str(),
-                 *where ? " " : "", where);
-    // The stack's first line repeats the error itself.
-    size_t calls = stack.find('\n');
-    if (calls != std::string::npos)
-        std::fprintf(stderr, "%s\n", stack.c_str() + calls + 1);
+    std::fprintf(stderr, "%s%suncaught %s%s%s%s\n", place.c_str(), place.empty() ? "" : ": ", text.c_str(),
+                 where ? " (" : "", where ? where : "", where ? ")" : "");
+    std::string calls = PageCalls(stack);
+    if (!calls.empty())
+        std::fprintf(stderr, "%s", calls.c_str());
     std::fflush(stderr);
 }
 

@@ -30,7 +30,7 @@ public:
     virtual bool RunFile(const std::string& path);
 
     // Reports the value at index as an error nothing caught, `where` saying
-    // in what it was raised (empty for the page's own code).
+    // in what it was raised (null for the page's own code).
     virtual void ReportUncaught(duk_idx_t index, const char* where);
     unsigned UncaughtErrors() const;
 

@@ -455,7 +455,7 @@ duk_ret_t RunPageCall(duk_context* context, void* data) {
     for (uint32_t i = 0; i < call.count; ++i)
         call.bridge->PushValue(call.args[i]);
     if (duk_pcall_method(context, static_cast<duk_idx_t>(call.count)) != DUK_EXEC_SUCCESS) {
-        call.bridge->runtime_.ReportUncaught(-1, "in a page callback that the plug-in called");
+        call.bridge->runtime_.ReportUncaught(-1, "in a page callback, called by the plug-in");
         return 0;
     }
     if (call.result)

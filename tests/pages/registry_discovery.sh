@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The host finds the plug-in through Software\MozillaPlugins alone: in a
+# fresh Wine prefix of its own, register.cmd registers the build folder per
+# user and then per machine, the host is pointed at an empty plug-ins folder,
+# and after unregister.cmd it finds nothing.
+#   registry_discovery.sh BIN_FOLDER PAGE.js
+set -euo pipefail
+bin=$1
+page=$2
+
+work=$(mktemp -d)
+export WINEPREFIX=$work/prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine's background processes keep the descriptors they are started with,
+# so every Wine command writes to a file of ours, never to ctest's pipes.
+log=$work/log
+finish() {
+  wineserver -w </dev/null >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap finish EXIT
+
+wine_run() {
+  : >"$log"
+  local status=0
+  "$@" </dev/null >"$log" 2>&1 || status=$?
+  tr -d '\r' <"$log"
+  return $status
+}
+
+wineboot -i </dev/null >/dev/null 2>&1
+# Without a display, windows need the null driver; the processes that the
+# prefix's first start left running took the default one, so they must end
+# before the next start reads the setting.
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
+wineserver -w </dev/null >/dev/null 2>&1
+mkdir "$work/empty"
+empty=$(winepath -w "$work/empty")
+
+run_host() {
+  wine_run wine "$bin/npmorvane-host.exe" "--plugins=$empty" "$page"
+}
+
+expect_found() {
+  local where=$1 output status=0
+  output=$(run_host) || status=$?
+  echo "$output"
+  [ "$status" -eq 0 ]
+  grep -qF "found registered under $where\\Software\\MozillaPlugins\\@kelvora/npMorvane,version=1.0.0.1" <<<"$output"
+  grep -qF "the registered plug-in drove the component" <<<"$output"
+}
+
+cd "$bin"
+wine_run wine cmd /c register.cmd
+expect_found HKEY_CURRENT_USER
+wine_run wine cmd /c unregister.cmd
+
+wine_run wine cmd /c register.cmd /machine
+expect_found HKEY_LOCAL_MACHINE
+wine_run wine cmd /c unregister.cmd /machine
+
+status=0
+output=$(run_host) || status=$?
+echo "$output"
+[ "$status" -eq 2 ]
+grep -qF "no plug-in serves application/grid-plugin-version-1.0.0.1" <<<"$output"
+echo "registration found, per user and per machine, and gone after unregistering"
