@@ -60,8 +60,12 @@ duk_ret_t HoldingMouse(duk_context* context) {
 }
 
 void PushEngineText(duk_context* context, const char* utf8) {
-    std::string text = Utf8ToEngine(utf8, std::strlen(utf8));
-    duk_push_lstring(context, text.data(), text.size());
+    try {
+        std::string text = Utf8ToEngine(utf8, std::strlen(utf8));
+        duk_push_lstring(context, text.data(), text.size());
+    } catch (...) {
+        duk_push_string(context, "");
+    }
 }
 
 void PushValue(duk_context* context, const KelvoraStandInValue& value, const KelvoraStandInCall& call) {

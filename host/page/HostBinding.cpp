@@ -16,6 +16,16 @@ HostOperations& Operations(duk_context* context) {
     return *static_cast<HostOperations*>(PageRuntime::StashedPointer(context, StashOperations));
 }
 
+// The operation's answer; a C++ exception must not reach the engine.
+template <typename Operation>
+std::string Guarded(Operation operation) {
+    try {
+        return operation();
+    } catch (...) {
+        return "the host ran out of memory";
+    }
+}
+
 // Pushes an Error for a text that says what went wrong. The caller throws it
 // once the text is gone, since the engine unwinds past C++ objects.
 bool PushedError(duk_context* context, const std::string& failure) {
@@ -28,17 +38,17 @@ bool PushedError(duk_context* context, const std::string& failure) {
 duk_ret_t Resize(duk_context* context) {
     int width = duk_require_int(context, 0);
     int height = duk_require_int(context, 1);
-    bool failed = PushedError(context, Operations(context).Resize(width, height));
+    bool failed = PushedError(context, Guarded([&] { return Operations(context).Resize(width, height); }));
     return failed ? duk_throw(context) : 0;
 }
 
 duk_ret_t Destroy(duk_context* context) {
-    bool failed = PushedError(context, Operations(context).Destroy());
+    bool failed = PushedError(context, Guarded([&] { return Operations(context).Destroy(); }));
     return failed ? duk_throw(context) : 0;
 }
 
 duk_ret_t Create(duk_context* context) {
-    bool failed = PushedError(context, Operations(context).Create());
+    bool failed = PushedError(context, Guarded([&] { return Operations(context).Create(); }));
     return failed ? duk_throw(context) : 1;
 }
 
@@ -70,22 +80,25 @@ duk_ret_t FormatValue(duk_context* context, void*) {
 
 duk_ret_t Log(duk_context* context) {
     // Only protected calls happen while the line is being put together.
-    std::string line;
-    duk_idx_t count = duk_get_top(context);
-    for (duk_idx_t i = 0; i < count; ++i) {
-        duk_dup(context, i);
-        duk_size_t length = 0;
-        const char* text = duk_safe_call(context, FormatValue, nullptr, 1, 1) == DUK_EXEC_SUCCESS
-                               ? duk_get_lstring(context, -1, &length)
-                               : nullptr;
-        if (i > 0)
-            line += ' ';
-        line += text ? EngineToUtf8(text, length) : std::string("<a value that cannot be shown>");
-        duk_pop(context);
+    try {
+        std::string line;
+        duk_idx_t count = duk_get_top(context);
+        for (duk_idx_t i = 0; i < count; ++i) {
+            duk_dup(context, i);
+            duk_size_t length = 0;
+            const char* text = duk_safe_call(context, FormatValue, nullptr, 1, 1) == DUK_EXEC_SUCCESS
+                                   ? duk_get_lstring(context, -1, &length)
+                                   : nullptr;
+            if (i > 0)
+                line += ' ';
+            line += text ? EngineToUtf8(text, length) : std::string("<a value that cannot be shown>");
+            duk_pop(context);
+        }
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fflush(stdout);
+    } catch (...) {
     }
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
     return 0;
 }
 

@@ -123,8 +123,9 @@ std::string PageSession::Create() {
     duk_context* context = runtime_.Context();
     duk_push_null(context);
     duk_put_global_string(context, "plugin");
-    embeddings_.emplace_back(new Embedding(*module_, browser_));
-    Embedding& made = *embeddings_.back();
+    std::unique_ptr<Embedding> embedding(new Embedding(*module_, browser_));
+    Embedding& made = *embedding;
+    embeddings_.push_back(std::move(embedding));
     if (made.NewAnswer() != NPERR_NO_ERROR)
         return "NPP_New answered " + ErrorName(made.NewAnswer());
     NPError window = made.SetWindow();

@@ -5,6 +5,9 @@
 
 #include <cstring>
 
+// The engine unwinds with longjmp and knows nothing of C++ exceptions, so
+// every operation that the engine's functions or the plug-in call catches
+// its own and answers as a failed call.
 namespace host {
 
 const char FailedCallMessage[] = "Error calling method on NPObject!";
@@ -374,51 +377,72 @@ void ScriptBridge::Take(NPVariant& result) {
 }
 
 bool ScriptBridge::InvokeDefault(NPObject* object, duk_idx_t first, duk_idx_t count, bool construct) {
-    ArgumentList arguments(browser_);
-    for (duk_idx_t i = 0; i < count; ++i)
-        arguments.Add(ToArgument(first + i, arguments));
-    NPVariant result = Void();
-    bool answered = construct ? browser_.Construct(nullptr, object, arguments.Values(), arguments.Count(), &result)
-                              : browser_.InvokeDefault(nullptr, object, arguments.Values(), arguments.Count(), &result);
-    if (answered)
-        Take(result);
-    return answered;
+    try {
+        ArgumentList arguments(browser_);
+        for (duk_idx_t i = 0; i < count; ++i)
+            arguments.Add(ToArgument(first + i, arguments));
+        NPVariant result = Void();
+        const NPVariant* values = arguments.Values();
+        bool answered = construct ? browser_.Construct(nullptr, object, values, arguments.Count(), &result)
+                                  : browser_.InvokeDefault(nullptr, object, values, arguments.Count(), &result);
+        if (answered)
+            Take(result);
+        return answered;
+    } catch (...) {
+        return false;
+    }
 }
 
 bool ScriptBridge::Invoke(NPObject* object, const char* name, size_t length, duk_idx_t first, duk_idx_t count) {
-    ArgumentList arguments(browser_);
-    for (duk_idx_t i = 0; i < count; ++i)
-        arguments.Add(ToArgument(first + i, arguments));
-    NPVariant result = Void();
-    bool answered = browser_.Invoke(nullptr, object, Identifier(name, length), arguments.Values(), arguments.Count(),
-                                    &result);
-    if (answered)
-        Take(result);
-    return answered;
+    try {
+        ArgumentList arguments(browser_);
+        for (duk_idx_t i = 0; i < count; ++i)
+            arguments.Add(ToArgument(first + i, arguments));
+        NPVariant result = Void();
+        bool answered = browser_.Invoke(nullptr, object, Identifier(name, length), arguments.Values(), arguments.Count(),
+                                        &result);
+        if (answered)
+            Take(result);
+        return answered;
+    } catch (...) {
+        return false;
+    }
 }
 
 ScriptBridge::Member ScriptBridge::Get(NPObject* object, const char* name, size_t length) {
-    NPIdentifier identifier = Identifier(name, length);
-    if (browser_.HasMethod(nullptr, object, identifier))
-        return Member::Method;
-    if (!browser_.HasProperty(nullptr, object, identifier))
-        return Member::Absent;
-    NPVariant result = Void();
-    if (!browser_.GetProperty(nullptr, object, identifier, &result))
+    try {
+        NPIdentifier identifier = Identifier(name, length);
+        if (browser_.HasMethod(nullptr, object, identifier))
+            return Member::Method;
+        if (!browser_.HasProperty(nullptr, object, identifier))
+            return Member::Absent;
+        NPVariant result = Void();
+        if (!browser_.GetProperty(nullptr, object, identifier, &result))
+            return Member::Failed;
+        Take(result);
+        return Member::Property;
+    } catch (...) {
         return Member::Failed;
-    Take(result);
-    return Member::Property;
+    }
 }
 
 bool ScriptBridge::Has(NPObject* object, const char* name, size_t length) {
-    NPIdentifier identifier = Identifier(name, length);
-    return browser_.HasMethod(nullptr, object, identifier) || browser_.HasProperty(nullptr, object, identifier);
+    try {
+        NPIdentifier identifier = Identifier(name, length);
+        return browser_.HasMethod(nullptr, object, identifier) || browser_.HasProperty(nullptr, object, identifier);
+    } catch (...) {
+        return false;
+    }
 }
 
 bool ScriptBridge::Set(NPObject* object, const char* name, size_t length, duk_idx_t value) {
-    ArgumentList arguments(browser_);
-    arguments.Add(ToArgument(value, arguments));
-    return browser_.SetProperty(nullptr, object, Identifier(name, length), arguments.Values());
+    try {
+        ArgumentList arguments(browser_);
+        arguments.Add(ToArgument(value, arguments));
+        return browser_.SetProperty(nullptr, object, Identifier(name, length), arguments.Values());
+    } catch (...) {
+        return false;
+    }
 }
 
 std::vector<uint32_t> ScriptBridge::HeldPageObjects() const {
@@ -450,17 +474,21 @@ struct PageCall {
 
 duk_ret_t RunPageCall(duk_context* context, void* data) {
     auto& call = *static_cast<PageCall*>(data);
-    call.bridge->PushPageObject(call.object->id);
-    duk_push_undefined(context);
-    for (uint32_t i = 0; i < call.count; ++i)
-        call.bridge->PushValue(call.args[i]);
-    if (duk_pcall_method(context, static_cast<duk_idx_t>(call.count)) != DUK_EXEC_SUCCESS) {
-        call.bridge->runtime_.ReportUncaught(-1, "in a page callback, called by the plug-in");
-        return 0;
+    try {
+        call.bridge->PushPageObject(call.object->id);
+        duk_push_undefined(context);
+        for (uint32_t i = 0; i < call.count; ++i)
+            call.bridge->PushValue(call.args[i]);
+        if (duk_pcall_method(context, static_cast<duk_idx_t>(call.count)) != DUK_EXEC_SUCCESS) {
+            call.bridge->runtime_.ReportUncaught(-1, "in a page callback, called by the plug-in");
+            return 0;
+        }
+        if (call.result)
+            *call.result = call.bridge->ToResult(-1);
+        call.answered = true;
+    } catch (...) {
+        call.answered = false;
     }
-    if (call.result)
-        *call.result = call.bridge->ToResult(-1);
-    call.answered = true;
     return 0;
 }
 

@@ -7,7 +7,7 @@ namespace host {
 namespace {
 
 template <typename Function>
-void Take(void* library, const char* name, Function& function) {
+void Resolve(void* library, const char* name, Function& function) {
     function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name)));
 }
 
@@ -17,14 +17,14 @@ StandInControl::StandInControl(const std::wstring& folder)
     : path_(folder + L"kelvoraDll.dll"), library_(LoadLibraryW(path_.c_str())) {
     if (!library_)
         return;
-    Take(library_, "KelvoraStandIn_Reset", reset_);
-    Take(library_, "KelvoraStandIn_SetAnswer", setAnswer_);
-    Take(library_, "KelvoraStandIn_SetModuleAvailable", setModuleAvailable_);
-    Take(library_, "KelvoraStandIn_CallCount", callCount_);
-    Take(library_, "KelvoraStandIn_GetCall", getCall_);
-    Take(library_, "KelvoraStandIn_LiveComponents", liveComponents_);
-    Take(library_, "KelvoraStandIn_SendMessage", sendMessage_);
-    Take(library_, "KelvoraStandIn_SendHoldingMouse", sendHoldingMouse_);
+    Resolve(library_, "KelvoraStandIn_Reset", reset_);
+    Resolve(library_, "KelvoraStandIn_SetAnswer", setAnswer_);
+    Resolve(library_, "KelvoraStandIn_SetModuleAvailable", setModuleAvailable_);
+    Resolve(library_, "KelvoraStandIn_CallCount", callCount_);
+    Resolve(library_, "KelvoraStandIn_GetCall", getCall_);
+    Resolve(library_, "KelvoraStandIn_LiveComponents", liveComponents_);
+    Resolve(library_, "KelvoraStandIn_SendMessage", sendMessage_);
+    Resolve(library_, "KelvoraStandIn_SendHoldingMouse", sendHoldingMouse_);
 }
 
 StandInControl::~StandInControl() {
