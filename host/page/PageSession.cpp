@@ -8,9 +8,10 @@
 
 namespace host {
 
-const char PageMimeType[] = "application/grid-plugin-version-1.0.0.1";
-
 namespace {
+
+// The type under which the page embeds the plug-in.
+const char PageMimeType[] = "application/grid-plugin-version-1.0.0.1";
 
 std::string ErrorName(NPError error) {
     switch (error) {

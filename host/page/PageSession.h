@@ -20,8 +20,6 @@
 
 namespace host {
 
-extern const char PageMimeType[];
-
 struct PageOptions {
     NumberMode numbers = NumberMode::Int32WhenIntegral;
     std::wstring pluginsFolder;

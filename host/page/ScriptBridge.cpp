@@ -1,3 +1,6 @@
+// The engine unwinds with longjmp and knows nothing of C++ exceptions, so
+// every operation that the engine's functions or the plug-in call catches
+// its own and answers as a failed call.
 #include "ScriptBridge.h"
 
 #include "EngineText.h"
@@ -5,12 +8,7 @@
 
 #include <cstring>
 
-// The engine unwinds with longjmp and knows nothing of C++ exceptions, so
-// every operation that the engine's functions or the plug-in call catches
-// its own and answers as a failed call.
 namespace host {
-
-const char FailedCallMessage[] = "Error calling method on NPObject!";
 
 // A function or object of the page as the plug-in holds it. The page's value
 // itself stays in the heap's stash under `id` while this object lives.
@@ -22,6 +20,8 @@ struct PageObject : NPObject {
 
 namespace {
 
+// What browsers tell the page when a plug-in answers a call with false.
+const char FailedCallMessage[] = "Error calling method on NPObject!";
 const char StashBridge[] = "bridge";
 const char StashPageObjects[] = "pageObjects";
 const char StashHandler[] = "pluginObjectHandler";

@@ -28,8 +28,6 @@
 
 namespace host {
 
-extern const char FailedCallMessage[];
-
 struct PageObject;
 
 class ScriptBridge {
