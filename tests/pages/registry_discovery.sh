@@ -28,9 +28,8 @@ wine_run() {
 }
 
 # wineboot's status tells little (it may complain about what it could not
-# install); the registry it leaves tells whether the prefix is there.
+# install); the registry write below fails if the prefix is not usable.
 wineboot -i </dev/null >/dev/null 2>&1 || true
-[ -f "$WINEPREFIX/system.reg" ]
 # Without a display, windows need the null driver; the processes that the
 # prefix's first start left running took the default one, so they must end
 # before the next start reads the setting.
