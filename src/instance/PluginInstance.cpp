@@ -15,8 +15,10 @@ PluginInstance::PluginInstance(NPP instance, ComponentSource& components)
       scriptableObject(nullptr),
       listeners(),
       component(nullptr),
-      componentSource(components) {
+      componentSource(components),
+      firedCallbacks() {
     InitEventListeners();
+    BindFiredEvents();
 }
 
 PluginInstance::~PluginInstance() {

@@ -57,8 +57,11 @@ public:
     NPObject* ListenerFor(const char* eventName) const;
     size_t ListenerCount() const { return listeners.size(); }
 
+    static constexpr size_t kFiredEventCount = 4;
+
 private:
     void InitEventListeners();
+    void BindFiredEvents();
     void ReleaseEventListeners();
     void ReleaseScriptableObject();
 
@@ -69,6 +72,8 @@ private:
     ListenerMap listeners;
     TimelineComponent* component;
     ComponentSource& componentSource;
+    // The registry's callback slots of the events the component fires.
+    NPObject** firedCallbacks[kFiredEventCount];
 };
 
 #endif

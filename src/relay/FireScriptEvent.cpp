@@ -13,33 +13,33 @@ struct EventOfMessage {
     const char* name;
 };
 
-const EventOfMessage kEvents[] = {
+const EventOfMessage kFiredEvents[PluginInstance::kFiredEventCount] = {
     {WM_OPENNETPLAYBYTIME, "OnOpenNetPlayByTime"},
     {WM_BACKUPBEGINTIMECHANGED, "BackUpBeginTimeChanged"},
     {WM_BACKUPENDTIMECHANGED, "BackUpEndTimeChanged"},
     {WM_HOLDINGMOUSEBYTIME, "OnHoldingMouseByTime"},
 };
 
-const char* EventName(unsigned message) {
-    for (const EventOfMessage& event : kEvents) {
-        if (event.message == message) return event.name;
-    }
-    return nullptr;
-}
-
 }  // namespace
+
+void PluginInstance::BindFiredEvents() {
+    // The registry's entries never move once made, so each fired event finds
+    // its callback without a lookup by name.
+    for (size_t i = 0; i < kFiredEventCount; ++i) firedCallbacks[i] = &listeners[kFiredEvents[i].name];
+}
 
 bool PluginInstance::FireScriptEvent(unsigned message, const Payload& payload) {
     if (npp == nullptr) return false;
-    const char* eventName = EventName(message);
-    if (eventName == nullptr) return true;
+    size_t event = 0;
+    while (event < kFiredEventCount && kFiredEvents[event].message != message) ++event;
+    if (event == kFiredEventCount) return true;
 
     const char* const begin = payload.text;
     const char* const end = payload.text + payload.length;
     const char* const separator = std::find(begin, end, '|');
     if (separator == end) return true;
 
-    NPObject* const callback = ListenerFor(eventName);
+    NPObject* const callback = *firedCallbacks[event];
     if (callback == nullptr) return false;
 
     const int64_t field1 = FieldNumber(begin, separator);
@@ -49,15 +49,17 @@ bool PluginInstance::FireScriptEvent(unsigned message, const Payload& payload) {
     // A holding payload without its third field gives 0 for it.
     const int64_t field3 = secondSeparator == end ? 0 : FieldNumber(secondSeparator + 1, end);
 
-    const ClockText clock = MakeClockText(field1);
+    ClockText clock;
     NPVariant arguments[3];
     uint32_t count = 2;
     switch (message) {
     case WM_OPENNETPLAYBYTIME:
+        clock = MakeClockText(field1);
         arguments[0] = NumberArgument(field2);
         arguments[1] = TextArgument(clock);
         break;
     case WM_HOLDINGMOUSEBYTIME:
+        clock = MakeClockText(field1);
         arguments[0] = NumberArgument(field2);
         arguments[1] = NumberArgument(field3);
         arguments[2] = TextArgument(clock);

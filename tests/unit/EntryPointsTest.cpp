@@ -1,5 +1,6 @@
 // The exported entry points and the NPP functions, called as the browser
 // calls them.
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -17,6 +18,16 @@ void* operator new(size_t size) {
 }
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete(void* block, size_t) noexcept { std::free(block); }
+// The nothrow forms go through the plain ones, as the standard library's do;
+// a sanitizer's runtime would otherwise supply its own.
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept { ::operator delete(block); }
 
 namespace {
 
