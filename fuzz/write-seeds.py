@@ -178,10 +178,10 @@ OPEN, BEGIN, END, HOLDING, SIZE, USER_99, NCDESTROY, ANY = range(8)
 
 
 def message(selector, wparam=0, lparam=0, held=None, identifier=None):
-    spec = bytes([selector]) + (u32(identifier) if selector == ANY else b"") + u64(wparam)
+    head = bytes([selector]) + (u32(identifier) if selector == ANY else b"") + u64(wparam)
     if selector == HOLDING:
-        return spec + (bytes([1]) if held is None else bytes([0]) + u32(held[0]) + u32(held[1]))
-    return spec + u64(lparam)
+        return head + (bytes([1]) if held is None else bytes([0]) + u32(held[0]) + u32(held[1]))
+    return head + u64(lparam)
 
 
 def callback(result="void", action=NOTHING, *parameters):
@@ -199,8 +199,8 @@ def register(event, slot, itself=False, change=None):
     return bytes([1 if itself else 0]) + name_choice(event, change) + bytes([slot])
 
 
-def send(*spec):
-    return bytes([2]) + message(*spec)
+def send(*head):
+    return bytes([2]) + message(*head)
 
 
 def drop(slot):
