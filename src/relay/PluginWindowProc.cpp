@@ -20,7 +20,7 @@ LRESULT Fire(PluginInstance& instance, UINT message, const Payload& payload) {
 
 }  // namespace
 
-LRESULT CALLBACK PluginWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK PluginWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
     PluginInstance* instance = reinterpret_cast<PluginInstance*>(GetWindowLongA(window, GWL_USERDATA));
     if (instance != nullptr) {
         switch (message) {

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-LRESULT CALLBACK PluginWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK PluginWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 
 // The window property that keeps the procedure the plug-in replaced.
 extern const char kFormerProcedureProperty[];
