@@ -29,21 +29,19 @@ StandInControl& StandIn(duk_context* context) {
     return *standIn;
 }
 
-duk_ret_t Send(duk_context* context) {
+// Sends message with wParam and lParam taken from the arguments from `first` on.
+duk_ret_t SendFromArguments(duk_context* context, uint32_t message, duk_idx_t first) {
     StandInControl& standIn = StandIn(context);
-    uint32_t message = duk_to_uint32(context, 0);
-    uint32_t wParam = duk_to_uint32(context, 1);
-    int32_t lParam = duk_to_int32(context, 2);
+    uint32_t wParam = duk_to_uint32(context, first);
+    int32_t lParam = duk_to_int32(context, first + 1);
     duk_push_number(context, static_cast<double>(standIn.Send(message, wParam, lParam)));
     return 1;
 }
 
+duk_ret_t Send(duk_context* context) { return SendFromArguments(context, duk_to_uint32(context, 0), 1); }
+
 duk_ret_t SendComponentMessage(duk_context* context, uint32_t message) {
-    StandInControl& standIn = StandIn(context);
-    uint32_t wParam = duk_to_uint32(context, 0);
-    int32_t lParam = duk_to_int32(context, 1);
-    duk_push_number(context, static_cast<double>(standIn.Send(message, wParam, lParam)));
-    return 1;
+    return SendFromArguments(context, message, 0);
 }
 
 duk_ret_t OpenNetPlay(duk_context* context) { return SendComponentMessage(context, OpenNetPlayByTime); }
@@ -144,10 +142,7 @@ void PutNumber(duk_context* context, const char* name, uint32_t number) {
 }  // namespace
 
 void InstallComponentBinding(duk_context* context, StandInControl& standIn) {
-    duk_push_global_stash(context);
-    duk_push_pointer(context, &standIn);
-    duk_put_prop_string(context, -2, StashStandIn);
-    duk_pop(context);
+    PageRuntime::StashPointer(context, StashStandIn, &standIn);
 
     duk_push_object(context);
     PutFunction(context, "openNetPlayByTime", OpenNetPlay, 2);

@@ -105,10 +105,7 @@ duk_ret_t Log(duk_context* context) {
 }  // namespace
 
 void InstallHostBinding(duk_context* context, HostOperations& operations) {
-    duk_push_global_stash(context);
-    duk_push_pointer(context, &operations);
-    duk_put_prop_string(context, -2, StashOperations);
-    duk_pop(context);
+    PageRuntime::StashPointer(context, StashOperations, &operations);
 
     duk_push_object(context);
     duk_push_c_function(context, Resize, 2);

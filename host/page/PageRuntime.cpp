@@ -142,11 +142,13 @@ void PageRuntime::Close() {
     duk_destroy_heap(context);
 }
 
-void PageRuntime::StashPointer(const char* name, void* pointer) {
-    duk_push_global_stash(context_);
-    duk_push_pointer(context_, pointer);
-    duk_put_prop_string(context_, -2, name);
-    duk_pop(context_);
+void PageRuntime::StashPointer(const char* name, void* pointer) { StashPointer(context_, name, pointer); }
+
+void PageRuntime::StashPointer(duk_context* context, const char* name, void* pointer) {
+    duk_push_global_stash(context);
+    duk_push_pointer(context, pointer);
+    duk_put_prop_string(context, -2, name);
+    duk_pop(context);
 }
 
 void* PageRuntime::StashedPointer(duk_context* context, const char* name) {

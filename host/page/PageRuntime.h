@@ -39,6 +39,7 @@ public:
 
     // A value the host keeps for the heap in its stash, by name.
     void StashPointer(const char* name, void* pointer);
+    static void StashPointer(duk_context* context, const char* name, void* pointer);
     static void* StashedPointer(duk_context* context, const char* name);
 
 private:
