@@ -1,6 +1,7 @@
 // Window classes and windows as a table inside the process. A handle is a
 // number that is never given out twice, so a handle kept past DestroyWindow
 // finds nothing instead of another window.
+#include <WindowTableControl.h>
 #include <strings.h>
 #include <windows.h>
 
@@ -26,6 +27,7 @@ struct Window {
     LONG userData;
     int x, y, width, height;
     bool destroying;
+    bool refusesProperties;
     std::map<std::string, HANDLE, NoCase> properties;
 };
 
@@ -73,7 +75,7 @@ HWND WINAPI CreateWindowA(LPCSTR className, LPCSTR, DWORD, int x, int y, int wid
     const auto windowClass = Classes().find(className);
     if (windowClass == Classes().end()) return nullptr;
     const HWND handle = NewHandle();
-    Windows()[handle] = Window{windowClass->second, 0, x, y, width, height, false, {}};
+    Windows()[handle] = Window{windowClass->second, 0, x, y, width, height, false, false, {}};
     return handle;
 }
 
@@ -137,7 +139,7 @@ LONG WINAPI SetWindowLongA(HWND handle, int index, LONG value) {
 
 BOOL WINAPI SetPropA(HWND handle, LPCSTR name, HANDLE value) {
     Window* window = Find(handle);
-    if (window == nullptr || name == nullptr) return FALSE;
+    if (window == nullptr || name == nullptr || window->refusesProperties) return FALSE;
     window->properties[name] = value;
     return TRUE;
 }
@@ -169,3 +171,7 @@ LRESULT WINAPI CallWindowProcA(WNDPROC procedure, HWND handle, UINT message, WPA
 }
 
 LRESULT WINAPI DefWindowProcA(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+void RefuseWindowProperties(HWND handle, bool refuse) {
+    if (Window* window = Find(handle)) window->refusesProperties = refuse;
+}

@@ -1,6 +1,7 @@
 // The window layer as the plug-in relies on it: procedures and user data
 // swapped with the former value answered, messages reaching the current
 // procedure, properties kept per window, and destruction.
+#include <WindowTableControl.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -111,6 +112,13 @@ TEST_F(WindowTable, PropertiesArePerWindowAndNamedWithoutCase) {
     EXPECT_EQ(nullptr, GetPropA(window, "Former.Procedure"));
     EXPECT_EQ(nullptr, RemovePropA(window, "Former.Procedure"));
     EXPECT_EQ(&b, GetPropA(second, "Former.Procedure"));
+
+    RefuseWindowProperties(second, true);
+    EXPECT_FALSE(SetPropA(second, "Other", &a)) << "a window told to refuse keeps nothing";
+    EXPECT_EQ(nullptr, GetPropA(second, "Other"));
+    EXPECT_TRUE(SetPropA(window, "Other", &a)) << "only that window refuses";
+    RefuseWindowProperties(second, false);
+    EXPECT_TRUE(SetPropA(second, "Other", &a));
     DestroyWindow(second);
 }
 

@@ -28,11 +28,14 @@ constexpr NPError NPERR_MODULE_LOAD_FAILED_ERROR = 4;
 constexpr NPError NPERR_OUT_OF_MEMORY_ERROR = 5;
 constexpr NPError NPERR_INCOMPATIBLE_VERSION_ERROR = 8;
 
-enum NPPVariable { NPPVpluginScriptableNPObject = 15 };
-enum NPNVariable { NPNVreserved = 0 };
-enum NPWindowType { NPWindowTypeWindow = 1, NPWindowTypeDrawable = 2 };
+// The browser passes any value of these, also ones the plug-in does not
+// name (1, 14, 18, 1000, 4000, ...): each has the full 32-bit range, as the
+// published headers' values need.
+enum NPPVariable : int32_t { NPPVpluginScriptableNPObject = 15 };
+enum NPNVariable : int32_t { NPNVreserved = 0 };
+enum NPWindowType : int32_t { NPWindowTypeWindow = 1, NPWindowTypeDrawable = 2 };
 
-enum NPVariantType {
+enum NPVariantType : int32_t {
     NPVariantType_Void = 0,
     NPVariantType_Null = 1,
     NPVariantType_Bool = 2,

@@ -36,7 +36,13 @@ bool PluginInstance::Init(NPWindow* window) {
     if (component == nullptr) return false;
     component->AttachWindow(windowHandle, 4, 4);
     component->ResizeToWindow();
-    HookWindow(windowHandle, this);
+    // A window that cannot keep its former procedure is not subclassed at
+    // all, and the embedding fails as without a component.
+    if (!HookWindow(windowHandle, this)) {
+        componentSource.ReleaseComponent(component);
+        component = nullptr;
+        return false;
+    }
     initialized = true;
     return true;
 }

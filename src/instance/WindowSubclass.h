@@ -8,9 +8,10 @@
 
 class PluginInstance;
 
-// Installs the plug-in's procedure (unless the window already has it) and
-// puts the instance with the window.
-void HookWindow(HWND window, PluginInstance* instance);
+// Installs the plug-in's procedure (unless the window already keeps a former
+// procedure of the plug-in's) and puts the instance with the window. False,
+// with the window left as it was, when the former procedure cannot be kept.
+bool HookWindow(HWND window, PluginInstance* instance);
 // Takes the instance away from the window and, when no other instance has
 // taken the window over, puts the former procedure back.
 void UnhookWindow(HWND window, PluginInstance* instance);

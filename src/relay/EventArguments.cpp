@@ -20,9 +20,10 @@ int64_t FieldNumber(const char* begin, const char* end) {
     bool negative = false;
     if (at != end && (*at == '+' || *at == '-')) negative = *at++ == '-';
     uint64_t value = 0;
+    // Tested before it grows, so that the value never wraps.
     for (; at != end && *at >= '0' && *at <= '9'; ++at) {
-        value = value * 10 + static_cast<uint64_t>(*at - '0');
-        if (value > kSaturation) value = kSaturation;
+        const uint64_t digit = static_cast<uint64_t>(*at - '0');
+        value = value > (kSaturation - digit) / 10 ? kSaturation : value * 10 + digit;
     }
     const int64_t magnitude = static_cast<int64_t>(value);
     return negative ? -magnitude : magnitude;

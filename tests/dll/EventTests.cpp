@@ -3,6 +3,8 @@
 // former procedure, and the window after the instance is gone.
 #include "PluginFixture.h"
 
+#include <algorithm>
+
 namespace dlltests {
 namespace {
 
@@ -247,6 +249,124 @@ TEST_F(Events, SecondInitOnAnAlreadySubclassedWindowDoesNotLoop) {
     first->Destroy();
     EXPECT_EQ(window.CurrentProcedure(), window.OwnProcedure());
     EXPECT_EQ(SendMessageA(window.Handle(), WM_USER + 99, 0, 0), HostWindow::UserMessageAnswer);
+}
+
+// A subclass that another program puts on the plug-in window, as browsers,
+// accessibility tools and input methods do: it passes every message on to the
+// procedure it replaced. The system may send further messages while one is
+// passed on (WM_SIZE inside WM_WINDOWPOSCHANGED), but a message that reaches
+// it again while it passes that same message on has come back round through
+// the chain below it: it counts that and stops instead of passing on.
+class ForeignSubclass {
+public:
+    explicit ForeignSubclass(HWND window) : window_(window) {
+        active_ = this;
+        replaced_ = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PassOn)));
+    }
+    ~ForeignSubclass() { active_ = nullptr; }
+    ForeignSubclass(const ForeignSubclass&) = delete;
+    ForeignSubclass& operator=(const ForeignSubclass&) = delete;
+
+    // Puts the replaced procedure back, as a well-behaved subclass leaves.
+    void Remove() { SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(replaced_)); }
+    WNDPROC Procedure() const { return PassOn; }
+    WNDPROC Replaced() const { return replaced_; }
+    // The most times one message was inside the procedure at once.
+    long Deepest() const { return deepest_; }
+
+private:
+    static LRESULT CALLBACK PassOn(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        ForeignSubclass& self = *active_;
+        self.passing_.push_back(message);
+        const long depth = static_cast<long>(std::count(self.passing_.begin(), self.passing_.end(), message));
+        self.deepest_ = std::max(self.deepest_, depth);
+        const LRESULT answer = depth > 1 ? 0 : CallWindowProcA(self.replaced_, window, message, wParam, lParam);
+        self.passing_.pop_back();
+        return answer;
+    }
+
+    static ForeignSubclass* active_;
+    HWND window_;
+    WNDPROC replaced_;
+    std::vector<UINT> passing_;
+    long deepest_ = 0;
+};
+
+ForeignSubclass* ForeignSubclass::active_ = nullptr;
+
+class UnderForeignSubclass : public Events {
+protected:
+    // Every kind of message once through the window as it is now: one the
+    // plug-in does not keep and a size change each reach the window's own
+    // procedure once, and each component message reaches its page callback
+    // once, with the live embedding's component resized on the size change.
+    void ExpectEachMessagePassedOnce(Embedding& live, HostWindow& window, const ForeignSubclass& foreign) {
+        PageFunction open(browser), begin(browser), end(browser), holding(browser);
+        PageFunction* callbacks[] = {&open, &begin, &end, &holding};
+        for (size_t i = 0; i < 4; ++i)
+            ASSERT_TRUE(Register(live.Script(), EventOf(ComponentMessages[i]), *callbacks[i]));
+        window.ForgetMessages();
+        EXPECT_EQ(SendMessageA(window.Handle(), WM_USER + 99, 0, 0), HostWindow::UserMessageAnswer);
+        EXPECT_EQ(window.CountOf(WM_USER + 99), 1u);
+
+        const std::vector<std::string> before = ComponentOperations();
+        resized_ += 10;
+        window.Resize(300 + resized_, 90);
+        EXPECT_EQ(window.CountOf(WM_SIZE), 1u);
+        const std::vector<std::string> after = ComponentOperations();
+        EXPECT_EQ(std::count(after.begin(), after.end(), "ResizeToWindow"),
+                  std::count(before.begin(), before.end(), "ResizeToWindow") + 1);
+
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(Send(nullptr, ComponentMessages[i], 10, 20, 30), 1) << EventOf(ComponentMessages[i]);
+            EXPECT_EQ(callbacks[i]->CallCount(), 1u) << EventOf(ComponentMessages[i]);
+        }
+        EXPECT_EQ(foreign.Deepest(), 1) << "a message came back round to the foreign procedure";
+    }
+
+private:
+    int resized_ = 0;
+};
+
+TEST_F(UnderForeignSubclass, WindowTakenAgainKeepsTheChainAndPassesEachMessageOnOnce) {
+    std::unique_ptr<Embedding> first = NewEmbedding();
+    HostWindow& window = first->Window();
+    ASSERT_EQ(first->SetWindow(), NPERR_NO_ERROR);
+    const WNDPROC plugins = window.CurrentProcedure();
+    ForeignSubclass foreign(window.Handle());
+    EXPECT_EQ(foreign.Replaced(), plugins);
+    ASSERT_EQ(first->Destroy(), NPERR_NO_ERROR);
+    EXPECT_EQ(window.CurrentProcedure(), foreign.Procedure()) << "the plug-in is not on top, so its hook stays";
+    EXPECT_EQ(GetWindowLongPtrA(window.Handle(), GWLP_USERDATA), 0);
+
+    std::unique_ptr<Embedding> second = NewEmbedding();
+    ASSERT_EQ(second->SetWindow(window.Handle()), NPERR_NO_ERROR);
+    EXPECT_EQ(window.CurrentProcedure(), foreign.Procedure()) << "taking the window again changed the chain";
+    ExpectEachMessagePassedOnce(*second, window, foreign);
+
+    ASSERT_EQ(second->Destroy(), NPERR_NO_ERROR);
+    EXPECT_EQ(window.CurrentProcedure(), foreign.Procedure());
+    window.ForgetMessages();
+    EXPECT_EQ(SendMessageA(window.Handle(), WM_USER + 99, 0, 0), HostWindow::UserMessageAnswer);
+    EXPECT_EQ(SendMessageA(window.Handle(), WM_OPENNETPLAYBYTIME, 1, 2), HostWindow::UserMessageAnswer);
+    EXPECT_EQ(window.Messages().size(), 2u) << "with no instance every message goes on to the window";
+    EXPECT_EQ(foreign.Deepest(), 1);
+    foreign.Remove();
+    EXPECT_EQ(window.CurrentProcedure(), plugins);
+}
+
+TEST_F(UnderForeignSubclass, PutOnAndTakenOffWhileThePluginIsLive) {
+    Embedding& embedded = Embed();
+    HostWindow& window = embedded.Window();
+    const WNDPROC plugins = window.CurrentProcedure();
+    ForeignSubclass foreign(window.Handle());
+    ExpectEachMessagePassedOnce(embedded, window, foreign);
+    foreign.Remove();
+    EXPECT_EQ(window.CurrentProcedure(), plugins);
+    ExpectEachMessagePassedOnce(embedded, window, foreign);
+    ASSERT_EQ(embedded.Destroy(), NPERR_NO_ERROR);
+    EXPECT_EQ(window.CurrentProcedure(), window.OwnProcedure());
 }
 
 TEST_F(Events, CallbackReplacingItselfIsNotFreedWhileItRuns) {

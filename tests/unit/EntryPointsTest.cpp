@@ -149,4 +149,26 @@ TEST_F(EntryPoints, EmbeddingLifecycleThroughTheTable) {
     EXPECT_EQ(nullptr, CreatePluginInstance(nullptr));
 }
 
+TEST_F(EntryPoints, VariablesThePluginHasNoNameForAreAnsweredAsAnyOther) {
+    ASSERT_TRUE(InitOnWindow());
+    const NPPluginFuncs table = PluginTable();
+    NPP_t empty = {};
+    // What browsers ask and tell: the plug-in's name, XEmbed, all network
+    // streams, accessibility, key handling, the drawing model, muted audio.
+    for (int32_t variable : {1, 14, 18, 19, 21, 1000, 4000}) {
+        SCOPED_TRACE(variable);
+        const NPPVariable asked = static_cast<NPPVariable>(variable);
+        const NPNVariable told = static_cast<NPNVariable>(variable);
+        void* value = &empty;
+        EXPECT_EQ(NPERR_NO_ERROR, table.getvalue(&npp, asked, &value));
+        EXPECT_EQ(&empty, value) << "nothing is written";
+        EXPECT_EQ(NPERR_NO_ERROR, table.setvalue(&npp, told, &value));
+        EXPECT_EQ(NPERR_INVALID_INSTANCE_ERROR, table.getvalue(nullptr, asked, &value));
+        EXPECT_EQ(NPERR_INVALID_INSTANCE_ERROR, table.setvalue(nullptr, told, &value));
+        EXPECT_EQ(NPERR_GENERIC_ERROR, table.getvalue(&empty, asked, &value));
+        EXPECT_EQ(NPERR_GENERIC_ERROR, table.setvalue(&empty, told, &value));
+        EXPECT_EQ(&empty, value);
+    }
+}
+
 }  // namespace

@@ -77,6 +77,13 @@ TEST_F(ScriptMethods, EachMethodCallsItsOperationWithConvertedValues) {
     }
 }
 
+// A value of a type the plug-in has no name for.
+host::NPVariant OfUnknownType(int32_t type) {
+    host::NPVariant value = Int(1);
+    value.type = static_cast<host::NPVariantType>(type);
+    return value;
+}
+
 TEST_F(ScriptMethods, RefusedCallsReachNothingAndGivePageFalse) {
     const std::vector<std::pair<const char*, std::vector<host::NPVariant>>> refused = {
         {"MoveAxes", {}},
@@ -95,6 +102,9 @@ TEST_F(ScriptMethods, RefusedCallsReachNothingAndGivePageFalse) {
         {"setProtolForWeb", {}},
         {"SetProtolForWeb", {String("http")}},
         {"EnableBackUpTimeSelect", {Int(1), host::Object(nullptr)}},
+        {"MoveAxes", {OfUnknownType(7)}},
+        {"ShowSecAxes", {OfUnknownType(1000)}},
+        {"SetUI", {OfUnknownType(-1)}},
     };
     for (const auto& call : refused) {
         const MemberAnswer answer = Call(call.first, call.second);
