@@ -1,6 +1,6 @@
 // The component library, kelvoraDll.dll, taken only from the plug-in's own
 // folder: a copy planted in the browser's folder or the current folder must
-// never be loaded into the browser.
+// never be loaded into the browser, nor a planted copy of a DLL it imports.
 #include <windows.h>
 
 #include "component/ComponentSource.h"
@@ -27,6 +27,19 @@ bool LibraryPathBesidePlugin(wchar_t (&path)[kLongestPath]) {
     return true;
 }
 
+// How the library's own imports are searched for. Where KERNEL32 has
+// AddDllDirectory, the system knows the search flags: the library's folder
+// and the system folders only. Elsewhere (XP, Vista and 7 without that
+// update) the flags would make the load fail; the altered search path is the
+// best those systems offer: the library's folder first, but after the system
+// folders also the current folder and PATH.
+DWORD ImportSearchFlags() {
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    if (kernel != nullptr && GetProcAddress(kernel, "AddDllDirectory") != nullptr)
+        return LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
+    return LOAD_WITH_ALTERED_SEARCH_PATH;
+}
+
 class KelvoraLibrary : public ComponentSource {
 public:
     TimelineComponent* GetComponent() override {
@@ -44,9 +57,7 @@ private:
         if (module == nullptr) {
             static wchar_t path[kLongestPath];
             if (!LibraryPathBesidePlugin(path)) return false;
-            // The altered search path resolves the library's own imports from
-            // its folder, not from the browser's.
-            module = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+            module = LoadLibraryExW(path, nullptr, ImportSearchFlags());
             if (module == nullptr) return false;
         }
         getModule = reinterpret_cast<GetModuleFunction>(
