@@ -17,7 +17,6 @@ PluginInstance::PluginInstance(NPP instance, ComponentSource& components)
       component(nullptr),
       componentSource(components),
       firedCallbacks() {
-    InitEventListeners();
     BindFiredEvents();
 }
 
@@ -88,11 +87,8 @@ void PluginInstance::ReleaseScriptableObject() {
 
 PluginInstanceBase* CreatePluginInstance(PluginCreateRecord* record) noexcept {
     if (record == nullptr) return nullptr;
-    try {
-        return new PluginInstance(record->instance);
-    } catch (...) {
-        return nullptr;
-    }
+    // Built without exceptions: no memory is an answer, not a throw.
+    return new (std::nothrow) PluginInstance(record->instance);
 }
 
 void DestroyPluginInstance(PluginInstanceBase* instance) noexcept { delete instance; }

@@ -60,7 +60,6 @@ public:
     static constexpr size_t kFiredEventCount = 4;
 
 private:
-    void InitEventListeners();
     void BindFiredEvents();
     void ReleaseEventListeners();
     void ReleaseScriptableObject();

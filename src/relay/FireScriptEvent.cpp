@@ -23,9 +23,9 @@ const EventOfMessage kFiredEvents[PluginInstance::kFiredEventCount] = {
 }  // namespace
 
 void PluginInstance::BindFiredEvents() {
-    // The registry's entries never move once made, so each fired event finds
-    // its callback without a lookup by name.
-    for (size_t i = 0; i < kFiredEventCount; ++i) firedCallbacks[i] = &listeners[kFiredEvents[i].name];
+    // The registry's slots never move, so each fired event finds its callback
+    // without a lookup by name.
+    for (size_t i = 0; i < kFiredEventCount; ++i) firedCallbacks[i] = listeners.Find(kFiredEvents[i].name);
 }
 
 bool PluginInstance::FireScriptEvent(unsigned message, const Payload& payload) {

@@ -4,26 +4,11 @@
 #include "instance/PluginInstance.h"
 #include "script/ScriptArguments.h"
 
-const char* const kEventNames[32] = {
-    "StateChanged",       "DeviceDisconnected",       "ReturnWindInfo",         "ReturnPlayState",
-    "ReturnDevInfo",      "Talk",                     "DeviceReConnected",      "RButtonDown",
-    "ConfigJScript",      "RegionChanged",            "ManualTrack",            "OutPutShapeRect",
-    "OutPutModuleRect",   "OutPutFilterRect",         "TranslateFunc",          "ResolutionChange",
-    "PlaybackRecordfileFailed", "RecordDiskFull",     "QueryCarPicData",        "ProgressInfo",
-    "ReturnTrafficInfo",  "PictureStateChanged",      "VehiclePic",             "ReturnAlarmInfo",
-    "StateInfo",          "InsertLocalFile",          "InsertNetRecordFileInfo", "FileDialogInfo",
-    "OnOpenNetPlayByTime", "BackUpBeginTimeChanged",  "BackUpEndTimeChanged",   "OnHoldingMouseByTime",
-};
-
-void PluginInstance::InitEventListeners() {
-    for (const char* name : kEventNames) listeners[name] = nullptr;
-}
-
 void PluginInstance::ReleaseEventListeners() {
-    for (auto& entry : listeners) {
-        if (entry.second != nullptr) NPN_ReleaseObject(entry.second);
+    for (NPObject*& callback : listeners) {
+        if (callback != nullptr) NPN_ReleaseObject(callback);
+        callback = nullptr;
     }
-    listeners.clear();
 }
 
 bool PluginInstance::AddEventListener(const NPVariant* args, uint32_t argCount, NPVariant*) {
@@ -31,14 +16,14 @@ bool PluginInstance::AddEventListener(const NPVariant* args, uint32_t argCount, 
     TextCopy name(args[0].value.stringValue);
     if (!name) return false;
     // Names outside the list are accepted and ignored.
-    const auto entry = listeners.find(name.Text());
-    if (entry == listeners.end()) return true;
-    if (entry->second != nullptr) NPN_ReleaseObject(entry->second);
-    entry->second = NPN_RetainObject(args[1].value.objectValue);
+    NPObject** const slot = listeners.Find(name.Text());
+    if (slot == nullptr) return true;
+    if (*slot != nullptr) NPN_ReleaseObject(*slot);
+    *slot = NPN_RetainObject(args[1].value.objectValue);
     return true;
 }
 
 NPObject* PluginInstance::ListenerFor(const char* eventName) const {
-    const auto entry = listeners.find(eventName);
-    return entry == listeners.end() ? nullptr : entry->second;
+    NPObject* const* const slot = listeners.Find(eventName);
+    return slot == nullptr ? nullptr : *slot;
 }

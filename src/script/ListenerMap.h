@@ -1,20 +1,35 @@
-// Event name to page callback. Keys are the plug-in's own static names,
-// ordered byte for byte as strcmp orders them; lookups may use any text.
+// Event name to page callback: exactly the 32 names that AddEventListener
+// accepts, for the registry's whole life, each with at most one callback. A
+// fixed table kept in strcmp order, so nothing is allocated per entry.
 #ifndef NPMORVANE_LISTENER_MAP_H
 #define NPMORVANE_LISTENER_MAP_H
 
-#include <cstring>
-#include <map>
+#include <cstddef>
 
 struct NPObject;
 
-struct EventNameOrder {
-    bool operator()(const char* left, const char* right) const { return std::strcmp(left, right) < 0; }
+class ListenerMap {
+public:
+    static constexpr size_t kNameCount = 32;
+
+    ListenerMap();
+
+    // The callback slot of the name that equals the text byte for byte up to
+    // its zero, or null: a name outside the list is never added.
+    NPObject** Find(const char* name);
+    NPObject* const* Find(const char* name) const;
+
+    // The slots in the strcmp order of their names.
+    NPObject** begin() { return callbacks; }
+    NPObject** end() { return callbacks + kNameCount; }
+    size_t size() const { return kNameCount; }
+
+private:
+    NPObject* callbacks[kNameCount];
 };
 
-typedef std::map<const char*, NPObject*, EventNameOrder> ListenerMap;
-
-// Every name AddEventListener accepts, in the order they are entered.
-extern const char* const kEventNames[32];
+// Every name AddEventListener accepts, in strcmp order: the names of the
+// registry's slots.
+extern const char* const kEventNames[ListenerMap::kNameCount];
 
 #endif

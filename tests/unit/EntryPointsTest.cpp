@@ -142,10 +142,12 @@ TEST_F(EntryPoints, EmbeddingLifecycleThroughTheTable) {
     failingAllocation = 0;
     EXPECT_EQ(NPERR_OUT_OF_MEMORY_ERROR, table.newp(mime, &page, 1, 0, nullptr, nullptr, nullptr));
     EXPECT_EQ(nullptr, page.pdata);
-    // The instance itself is made; entering the event names fails.
+    // The instance is the one allocation: the registry keeps its names in place.
     failingAllocation = 1;
-    EXPECT_EQ(NPERR_OUT_OF_MEMORY_ERROR, table.newp(mime, &page, 1, 0, nullptr, nullptr, nullptr));
+    EXPECT_EQ(NPERR_NO_ERROR, table.newp(mime, &page, 1, 0, nullptr, nullptr, nullptr));
+    EXPECT_EQ(0, failingAllocation);
     failingAllocation = -1;
+    EXPECT_EQ(NPERR_NO_ERROR, table.destroy(&page, nullptr));
     EXPECT_EQ(nullptr, CreatePluginInstance(nullptr));
 }
 

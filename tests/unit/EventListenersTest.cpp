@@ -15,6 +15,16 @@ TEST_F(EventListeners, NewInstanceHoldsThe32NamesWithoutCallbacks) {
     for (const char* name : kEventNames) EXPECT_EQ(nullptr, instance->ListenerFor(name)) << name;
 }
 
+TEST(ListenerSlots, EachNameHasItsOwnSlotInNameOrderAndNoOtherTextHasOne) {
+    ListenerMap map;
+    ASSERT_EQ(32u, map.size());
+    for (size_t i = 0; i < map.size(); ++i) EXPECT_EQ(map.begin() + i, map.Find(kEventNames[i])) << kEventNames[i];
+    static const char highByte[] = {'\xff', '\0'};
+    for (const char* text : {"", "A", "Talk ", "Tal", "Talks", "talk", "ZZZ", "StateChangedX", highByte}) {
+        EXPECT_EQ(nullptr, map.Find(text)) << text;
+    }
+}
+
 TEST_F(EventListeners, RegisteringRetainsOnceAndReplacingReleasesTheFormer) {
     host::PageFunction f(browser), g(browser);
     const MemberAnswer first = Invoke("AddEventListener", {String("OnOpenNetPlayByTime"), f.AsArgument()});
