@@ -1,0 +1,6 @@
+# How the plug-in's own sources are compiled: the one form that ships and
+# that every test loads. Small, without exceptions or RTTI (the plug-in throws
+# nothing, and the exception runtime alone is several times its size), with
+# debug information that the build moves into npMorvane.dll.debug. Kept here
+# so that whatever measures the plug-in's code compiles it the same way.
+set(PLUGIN_OPTIONS -Os -g -fno-exceptions -fno-rtti -ffunction-sections -fno-asynchronous-unwind-tables)
