@@ -1,8 +1,11 @@
 #include "ComponentBinding.h"
 
 #include "EngineText.h"
+#include "PageErrors.h"
 #include "PageRuntime.h"
+#include "RunActivity.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -11,12 +14,17 @@ namespace host {
 namespace {
 
 const char StashStandIn[] = "standIn";
+const char StashTrace[] = "componentTrace";
 
 // WM_USER + 100 to WM_USER + 103.
 const uint32_t OpenNetPlayByTime = 0x0400 + 100;
 const uint32_t BackUpBeginTimeChanged = 0x0400 + 101;
 const uint32_t BackUpEndTimeChanged = 0x0400 + 102;
 const uint32_t HoldingMouseByTime = 0x0400 + 103;
+
+const int64_t Int32Lowest = -2147483647LL - 1;
+const int64_t Int32Highest = 2147483647LL;
+const int64_t UInt32Highest = 4294967295LL;
 
 // One call at a time is read into it; it has no destructor to skip when the
 // engine unwinds.
@@ -25,48 +33,101 @@ KelvoraStandInCall readCall;
 StandInControl& StandIn(duk_context* context) {
     auto* standIn = static_cast<StandInControl*>(PageRuntime::StashedPointer(context, StashStandIn));
     if (!standIn->Available())
-        duk_error(context, DUK_ERR_ERROR, "component: the kelvoraDll.dll beside the plug-in is not the stand-in");
+        ThrowPageError(context, DUK_ERR_ERROR, "component: the kelvoraDll.dll beside the plug-in is not the stand-in");
     return *standIn;
 }
 
-// Sends message with wParam and lParam taken from the arguments from `first` on.
-duk_ret_t SendFromArguments(duk_context* context, uint32_t message, duk_idx_t first) {
+TracingBrowser& Trace(duk_context* context) {
+    return *static_cast<TracingBrowser*>(PageRuntime::StashedPointer(context, StashTrace));
+}
+
+std::string MessageName(uint32_t message) {
+    switch (message) {
+    case OpenNetPlayByTime:
+        return "WM_OPENNETPLAYBYTIME";
+    case BackUpBeginTimeChanged:
+        return "WM_BACKUPBEGINTIMECHANGED";
+    case BackUpEndTimeChanged:
+        return "WM_BACKUPENDTIMECHANGED";
+    case HoldingMouseByTime:
+        return "WM_HOLDINGMOUSEBYTIME";
+    default:
+        char number[16];
+        std::snprintf(number, sizeof number, "0x%04lX", static_cast<unsigned long>(message));
+        return std::string("message ") + number;
+    }
+}
+
+// Sends with the run's trace and crash report naming the message. Every
+// argument is read before, so that no engine error unwinds past the C++
+// objects here; the send itself runs page code only in protected calls.
+template <typename Send>
+duk_ret_t SendNamed(duk_context* context, uint32_t message, const std::string& parameters, Send send) {
     StandInControl& standIn = StandIn(context);
-    uint32_t wParam = duk_to_uint32(context, first);
-    int32_t lParam = duk_to_int32(context, first + 1);
-    duk_push_number(context, static_cast<double>(standIn.Send(message, wParam, lParam)));
+    TracingBrowser& trace = Trace(context);
+    intptr_t result = 0;
+    bool sent = false;
+    try {
+        std::string what = "component message " + MessageName(message) + " (" + parameters + ")";
+        RunActivity activity(what);
+        trace.Trace(what);
+        result = send(standIn);
+        sent = true;
+        trace.Trace(what + " answered " + std::to_string(result));
+    } catch (...) {
+    }
+    if (!sent)
+        result = send(standIn);
+    duk_push_number(context, static_cast<double>(result));
     return 1;
 }
 
-duk_ret_t Send(duk_context* context) { return SendFromArguments(context, duk_to_uint32(context, 0), 1); }
-
-duk_ret_t SendComponentMessage(duk_context* context, uint32_t message) {
-    return SendFromArguments(context, message, 0);
+// Sends message with wParam and lParam taken from the arguments from `first` on.
+duk_ret_t SendFromArguments(duk_context* context, const char* function, uint32_t message, duk_idx_t first) {
+    auto wParam = static_cast<uint32_t>(RequireWhole(context, first, function, "wParam", 0, UInt32Highest));
+    auto lParam = static_cast<int32_t>(RequireWhole(context, first + 1, function, "lParam", Int32Lowest, Int32Highest));
+    return SendNamed(context, message, "wParam " + std::to_string(wParam) + ", lParam " + std::to_string(lParam),
+                     [&](StandInControl& standIn) { return standIn.Send(message, wParam, lParam); });
 }
 
-duk_ret_t OpenNetPlay(duk_context* context) { return SendComponentMessage(context, OpenNetPlayByTime); }
-duk_ret_t BackUpBegin(duk_context* context) { return SendComponentMessage(context, BackUpBeginTimeChanged); }
-duk_ret_t BackUpEnd(duk_context* context) { return SendComponentMessage(context, BackUpEndTimeChanged); }
+duk_ret_t Send(duk_context* context) {
+    auto message = static_cast<uint32_t>(RequireWhole(context, 0, "component.send", "message", 0, UInt32Highest));
+    return SendFromArguments(context, "component.send", message, 1);
+}
+
+duk_ret_t OpenNetPlay(duk_context* context) {
+    return SendFromArguments(context, "component.openNetPlayByTime", OpenNetPlayByTime, 0);
+}
+
+duk_ret_t BackUpBegin(duk_context* context) {
+    return SendFromArguments(context, "component.backUpBeginTimeChanged", BackUpBeginTimeChanged, 0);
+}
+
+duk_ret_t BackUpEnd(duk_context* context) {
+    return SendFromArguments(context, "component.backUpEndTimeChanged", BackUpEndTimeChanged, 0);
+}
 
 duk_ret_t HoldingMouse(duk_context* context) {
-    StandInControl& standIn = StandIn(context);
-    uint32_t wParam = duk_to_uint32(context, 0);
-    int32_t first = duk_to_int32(context, 1);
-    int32_t second = duk_to_int32(context, 2);
-    duk_push_number(context, static_cast<double>(standIn.SendHoldingMouse(wParam, first, second)));
-    return 1;
+    const char* function = "component.holdingMouseByTime";
+    auto wParam = static_cast<uint32_t>(RequireWhole(context, 0, function, "wParam", 0, UInt32Highest));
+    auto first = static_cast<int32_t>(RequireWhole(context, 1, function, "the first integer", Int32Lowest, Int32Highest));
+    auto second = static_cast<int32_t>(RequireWhole(context, 2, function, "the second integer", Int32Lowest, Int32Highest));
+    return SendNamed(context, HoldingMouseByTime,
+                     "wParam " + std::to_string(wParam) + ", lParam pointing at " + std::to_string(first) + " and " +
+                         std::to_string(second),
+                     [&](StandInControl& standIn) { return standIn.SendHoldingMouse(wParam, first, second); });
 }
 
-void PushEngineText(duk_context* context, const char* utf8) {
+void PushEngineText(duk_context* context, const std::string& utf8) {
     try {
-        std::string text = Utf8ToEngine(utf8, std::strlen(utf8));
+        std::string text = Utf8ToEngine(utf8.data(), utf8.size());
         duk_push_lstring(context, text.data(), text.size());
     } catch (...) {
         duk_push_string(context, "");
     }
 }
 
-void PushValue(duk_context* context, const KelvoraStandInValue& value, const KelvoraStandInCall& call) {
+void PushValue(duk_context* context, const KelvoraStandInValue& value, const std::string& text) {
     switch (value.kind) {
     case KelvoraValueInt:
         duk_push_int(context, value.intValue);
@@ -75,7 +136,7 @@ void PushValue(duk_context* context, const KelvoraStandInValue& value, const Kel
         duk_push_boolean(context, value.intValue != 0);
         break;
     case KelvoraValueText:
-        PushEngineText(context, call.text);
+        PushEngineText(context, text);
         break;
     case KelvoraValueWindow:
         if (value.window)
@@ -89,23 +150,35 @@ void PushValue(duk_context* context, const KelvoraStandInValue& value, const Kel
     }
 }
 
+// [ array ] -> [ array ]: call number i appended.
+void PushCall(duk_context* context, StandInControl& standIn, int i) {
+    duk_push_object(context);
+    duk_push_string(context, readCall.operation);
+    duk_put_prop_string(context, -2, "operation");
+    duk_push_array(context);
+    try {
+        std::string text = readCall.hasText ? standIn.CallText(i) : std::string();
+        for (int v = 0; v < readCall.valueCount && v < KelvoraStandInMaxValues; ++v) {
+            PushValue(context, readCall.values[v], text);
+            duk_put_prop_index(context, -2, static_cast<duk_uarridx_t>(v));
+        }
+    } catch (...) {
+    }
+    duk_put_prop_string(context, -2, "values");
+    try {
+        PushEngineText(context, standIn.CallDescription(i));
+    } catch (...) {
+        duk_push_string(context, "");
+    }
+    duk_put_prop_string(context, -2, "description");
+    duk_put_prop_index(context, -2, static_cast<duk_uarridx_t>(i));
+}
+
 duk_ret_t Calls(duk_context* context) {
     StandInControl& standIn = StandIn(context);
     duk_push_array(context);
-    for (int i = 0; standIn.GetCall(i, readCall); ++i) {
-        duk_push_object(context);
-        duk_push_string(context, readCall.operation);
-        duk_put_prop_string(context, -2, "operation");
-        duk_push_array(context);
-        for (int v = 0; v < readCall.valueCount && v < KelvoraStandInMaxValues; ++v) {
-            PushValue(context, readCall.values[v], readCall);
-            duk_put_prop_index(context, -2, static_cast<duk_uarridx_t>(v));
-        }
-        duk_put_prop_string(context, -2, "values");
-        PushEngineText(context, readCall.description);
-        duk_put_prop_string(context, -2, "description");
-        duk_put_prop_index(context, -2, static_cast<duk_uarridx_t>(i));
-    }
+    for (int i = 0; standIn.GetCall(i, readCall); ++i)
+        PushCall(context, standIn, i);
     return 1;
 }
 
@@ -114,18 +187,31 @@ duk_ret_t Reset(duk_context* context) {
     return 0;
 }
 
+const char AnswerOperations[] =
+    "EnableBackUpTimeSelect, SetTimeCursorEnable, SetSearchBeginTime, SetAxesSectionParam or SetProtolForWeb";
+
 duk_ret_t SetAnswer(duk_context* context) {
     StandInControl& standIn = StandIn(context);
-    const char* operation = duk_require_string(context, 0);
-    bool answer = duk_to_boolean(context, 1) != 0;
-    if (!standIn.SetAnswer(operation, answer))
-        duk_error(context, DUK_ERR_RANGE_ERROR, "component.setAnswer: no bool answer for operation '%s'", operation);
+    if (!duk_is_string(context, 0) || duk_is_symbol(context, 0))
+        return ThrowPageError(context, DUK_ERR_TYPE_ERROR, "component.setAnswer: the operation must be a text: %s",
+                              AnswerOperations);
+    if (!duk_is_boolean(context, 1))
+        return ThrowPageError(context, DUK_ERR_TYPE_ERROR, "component.setAnswer: the answer must be true or false, not %s",
+                              duk_safe_to_string(context, 1));
+    const char* operation = duk_get_string(context, 0);
+    if (!standIn.SetAnswer(operation, duk_get_boolean(context, 1) != 0))
+        return ThrowPageError(context, DUK_ERR_RANGE_ERROR, "component.setAnswer: no bool answer for operation '%s'; the operations are %s",
+                              operation, AnswerOperations);
     return 0;
 }
 
 duk_ret_t SetModuleAvailable(duk_context* context) {
     StandInControl& standIn = StandIn(context);
-    standIn.SetModuleAvailable(duk_to_boolean(context, 0) != 0);
+    if (!duk_is_boolean(context, 0))
+        return ThrowPageError(context, DUK_ERR_TYPE_ERROR,
+                              "component.setModuleAvailable: the value must be true or false, not %s",
+                              duk_safe_to_string(context, 0));
+    standIn.SetModuleAvailable(duk_get_boolean(context, 0) != 0);
     return 0;
 }
 
@@ -141,8 +227,9 @@ void PutNumber(duk_context* context, const char* name, uint32_t number) {
 
 }  // namespace
 
-void InstallComponentBinding(duk_context* context, StandInControl& standIn) {
+void InstallComponentBinding(duk_context* context, StandInControl& standIn, TracingBrowser& trace) {
     PageRuntime::StashPointer(context, StashStandIn, &standIn);
+    PageRuntime::StashPointer(context, StashTrace, &trace);
 
     duk_push_object(context);
     PutFunction(context, "openNetPlayByTime", OpenNetPlay, 2);

@@ -11,17 +11,22 @@
 //   component.setModuleAvailable(available)  false: GetKelvoraModule gives none
 //   component.WM_OPENNETPLAYBYTIME ... WM_HOLDINGMOUSEBYTIME   message numbers
 //
-// Messages go to the window of the component attached most recently.
+// Messages go to the window of the component attached most recently. Each
+// value must fit its parameter exactly (wParam unsigned 32-bit, the others
+// signed 32-bit, the answers booleans); anything else is refused with an
+// error that names the function and the value.
 #ifndef MORVANE_HOST_COMPONENT_BINDING_H
 #define MORVANE_HOST_COMPONENT_BINDING_H
 
 #include "StandInControl.h"
+#include "TracingBrowser.h"
 
 #include "duktape.h"
 
 namespace host {
 
-void InstallComponentBinding(duk_context* context, StandInControl& standIn);
+// Traces each message sent, with its result, on `trace`.
+void InstallComponentBinding(duk_context* context, StandInControl& standIn, TracingBrowser& trace);
 
 }  // namespace host
 

@@ -1,16 +1,18 @@
 #include "HostBinding.h"
 
 #include "EngineText.h"
+#include "PageErrors.h"
 #include "PageRuntime.h"
 #include "ScriptBridge.h"
-
-#include <cstdio>
 
 namespace host {
 
 namespace {
 
 const char StashOperations[] = "hostOperations";
+const char StashOutput[] = "consoleOutput";
+// The largest window side the system's coordinates take.
+const int64_t LargestSide = 32767;
 
 HostOperations& Operations(duk_context* context) {
     return *static_cast<HostOperations*>(PageRuntime::StashedPointer(context, StashOperations));
@@ -36,8 +38,8 @@ bool PushedError(duk_context* context, const std::string& failure) {
 }
 
 duk_ret_t Resize(duk_context* context) {
-    int width = duk_require_int(context, 0);
-    int height = duk_require_int(context, 1);
+    auto width = static_cast<int>(RequireWhole(context, 0, "host.resize", "the width", 0, LargestSide));
+    auto height = static_cast<int>(RequireWhole(context, 1, "host.resize", "the height", 0, LargestSide));
     bool failed = PushedError(context, Guarded([&] { return Operations(context).Resize(width, height); }));
     return failed ? duk_throw(context) : 0;
 }
@@ -94,9 +96,7 @@ duk_ret_t Log(duk_context* context) {
             line += text ? EngineToUtf8(text, length) : std::string("<a value that cannot be shown>");
             duk_pop(context);
         }
-        line += '\n';
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fflush(stdout);
+        static_cast<PageOutput*>(PageRuntime::StashedPointer(context, StashOutput))->Console(line);
     } catch (...) {
     }
     return 0;
@@ -104,8 +104,9 @@ duk_ret_t Log(duk_context* context) {
 
 }  // namespace
 
-void InstallHostBinding(duk_context* context, HostOperations& operations) {
+void InstallHostBinding(duk_context* context, HostOperations& operations, PageOutput& output) {
     PageRuntime::StashPointer(context, StashOperations, &operations);
+    PageRuntime::StashPointer(context, StashOutput, &output);
 
     duk_push_object(context);
     duk_push_c_function(context, Resize, 2);

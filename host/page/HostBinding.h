@@ -1,7 +1,8 @@
 // The page's `host` and `console`:
 //
 //   host.resize(width, height)   resizes the plug-in window: a real WM_SIZE,
-//                                then NPP_SetWindow with the new size
+//                                then NPP_SetWindow with the new size; each
+//                                side a whole number from 0 to 32767
 //   host.destroy()               NPP_Destroy of the embedding
 //   host.create()                a new embedding with its window; answers its
 //                                scriptable object, which is `plugin` from then on
@@ -10,6 +11,8 @@
 // Each throws an Error saying what went wrong when it cannot be done.
 #ifndef MORVANE_HOST_HOST_BINDING_H
 #define MORVANE_HOST_HOST_BINDING_H
+
+#include "PageOutput.h"
 
 #include "duktape.h"
 
@@ -28,7 +31,8 @@ public:
     virtual std::string Create() = 0;
 };
 
-void InstallHostBinding(duk_context* context, HostOperations& operations);
+// console.log writes to `output`.
+void InstallHostBinding(duk_context* context, HostOperations& operations, PageOutput& output);
 
 }  // namespace host
 

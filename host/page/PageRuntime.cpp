@@ -1,9 +1,12 @@
 #include "PageRuntime.h"
 
 #include "EngineText.h"
+#include "PageTests.h"
+#include "RunStatus.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -13,9 +16,23 @@ namespace {
 
 void Fatal(void*, const char* message) {
     std::fflush(stdout);
-    std::fprintf(stderr, "host: the script engine failed: %s\n", message ? message : "");
+    std::fprintf(stderr, "host: CRASH: the script engine failed: %s\n", message ? message : "");
     std::fflush(stderr);
-    std::abort();
+    std::_Exit(RunCrashed);
+}
+
+// A place in the host's own code rather than in the page: the engine's and
+// the host's C and C++ sources, and the host's test functions.
+bool IsHostPlace(const std::string& place) {
+    size_t colon = place.rfind(':');
+    if (colon == std::string::npos)
+        return false;
+    std::string file = place.substr(0, colon);
+    auto endsWith = [&](const char* end) {
+        size_t length = std::strlen(end);
+        return file.size() >= length && file.compare(file.size() - length, length, end) == 0;
+    };
+    return endsWith(".c") || endsWith(".cpp") || file.compare(0, std::strlen(PageTestsFileName), PageTestsFileName) == 0;
 }
 
 // [ error ] -> [ error place text ]: place is "file:line" for an error
@@ -62,8 +79,7 @@ std::string PageCalls(const std::string& stack) {
         if (open == std::string::npos || close == std::string::npos || close == open + 2)
             continue;
         std::string place = line.substr(open + 2, close - open - 2);
-        size_t colon = place.rfind(':');
-        if (colon == std::string::npos || colon < 2 || place.compare(colon - 2, 2, ".c") == 0)
+        if (place.find(':') == std::string::npos || IsHostPlace(place))
             continue;
         calls += line.substr(0, close + 1) + "\n";
     }
@@ -76,20 +92,29 @@ std::string TextAt(duk_context* context, duk_idx_t index) {
     return text ? EngineToUtf8(text, length) : std::string();
 }
 
+// The place in the first line of the page's calls: "page.js:8".
+std::string FirstPlace(const std::string& calls) {
+    size_t open = calls.find(" (");
+    size_t close = calls.find(')', open);
+    return open == std::string::npos || close == std::string::npos ? std::string()
+                                                                   : calls.substr(open + 2, close - open - 2);
+}
+
 }  // namespace
 
-PageRuntime::PageRuntime() : context_(duk_create_heap(nullptr, nullptr, nullptr, nullptr, Fatal)) {}
+PageRuntime::PageRuntime(PageOutput& output, TimeLimit* limit)
+    : output_(output), limit_(limit), context_(duk_create_heap(nullptr, nullptr, nullptr, limit, Fatal)) {}
 
 PageRuntime::~PageRuntime() { Close(); }
 
 duk_context* PageRuntime::Context() const { return context_; }
 
 bool PageRuntime::RunFile(const std::string& path) {
+    if (TimedOut())
+        return false;
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "host: cannot read %s\n", path.c_str());
-        std::fflush(stderr);
+        output_.Problem("host: cannot read " + path);
         ++uncaught_;
         return false;
     }
@@ -109,8 +134,9 @@ bool PageRuntime::RunFile(const std::string& path) {
     return ran;
 }
 
+bool PageRuntime::TimedOut() const { return limit_ && limit_->Passed(); }
+
 void PageRuntime::ReportUncaught(duk_idx_t index, const char* where) {
-    ++uncaught_;
     duk_dup(context_, index);
     std::string place, text = "an error that cannot be described";
     if (duk_safe_call(context_, DescribeError, nullptr, 1, 2) == DUK_EXEC_SUCCESS) {
@@ -123,13 +149,21 @@ void PageRuntime::ReportUncaught(duk_idx_t index, const char* where) {
                             ? TextAt(context_, -1)
                             : std::string();
     duk_pop(context_);
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s%suncaught %s%s%s%s\n", place.c_str(), place.empty() ? "" : ": ", text.c_str(),
-                 where ? " (" : "", where ? where : "", where ? ")" : "");
     std::string calls = PageCalls(stack);
-    if (!calls.empty())
-        std::fprintf(stderr, "%s", calls.c_str());
-    std::fflush(stderr);
+    // An error raised by the host's own functions is the page's line's.
+    if (place.empty() || IsHostPlace(place))
+        place = FirstPlace(calls);
+    if (TimedOut()) {
+        if (!timeLimitReported_)
+            output_.Problem("host: TIME LIMIT: the run took longer than " + std::to_string(limit_->Seconds()) +
+                            " s (--timeout); it was running " + (place.empty() ? std::string("the page") : place) +
+                            "\n" + calls);
+        timeLimitReported_ = true;
+        return;
+    }
+    ++uncaught_;
+    output_.Problem(place + (place.empty() ? "" : ": ") + "uncaught " + text +
+                    (where ? std::string(" (") + where + ")" : std::string()) + "\n" + calls);
 }
 
 unsigned PageRuntime::UncaughtErrors() const { return uncaught_; }

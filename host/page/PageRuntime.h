@@ -1,13 +1,17 @@
 // The page's script engine: one Duktape heap, in which the page's files run
 // one after another in the same global scope, as the scripts of one page do.
-// An error that no page code catches is reported with its message, file and
-// line, and counted; the run goes on with the next file, as in a browser.
+// An error that no page code catches is reported with its message and the
+// page's file and line, and counted; the run goes on with the next file, as
+// in a browser. Past the time limit no further page code runs.
 //
 // The engine unwinds its own errors with longjmp, so the host's functions
 // that it calls keep no C++ object alive across an engine call that may
 // throw, and every call from the plug-in into the page is a protected one.
 #ifndef MORVANE_HOST_PAGE_RUNTIME_H
 #define MORVANE_HOST_PAGE_RUNTIME_H
+
+#include "PageOutput.h"
+#include "TimeLimit.h"
 
 #include "duktape.h"
 
@@ -17,7 +21,8 @@ namespace host {
 
 class PageRuntime {
 public:
-    PageRuntime();
+    // The engine asks `limit` for the time limit; none when null.
+    PageRuntime(PageOutput& output, TimeLimit* limit);
     virtual ~PageRuntime();
     PageRuntime(const PageRuntime&) = delete;
     PageRuntime& operator=(const PageRuntime&) = delete;
@@ -31,8 +36,10 @@ public:
 
     // Reports the value at index as an error nothing caught, `where` saying
     // in what it was raised (null for the page's own code).
+    // Past the time limit, the error is the limit's instead, reported once.
     virtual void ReportUncaught(duk_idx_t index, const char* where);
     unsigned UncaughtErrors() const;
+    bool TimedOut() const;
 
     // Destroys the heap, which runs the finalizers of every object left.
     virtual void Close();
@@ -43,8 +50,11 @@ public:
     static void* StashedPointer(duk_context* context, const char* name);
 
 private:
+    PageOutput& output_;
+    TimeLimit* limit_;
     duk_context* context_;
     unsigned uncaught_ = 0;
+    bool timeLimitReported_ = false;
 };
 
 }  // namespace host

@@ -1,10 +1,11 @@
 #include "PageSession.h"
 
 #include "ComponentBinding.h"
+#include "PageTests.h"
 #include "PluginFinder.h"
+#include "RunActivity.h"
+#include "RunStatus.h"
 #include "WideText.h"
-
-#include <cstdio>
 
 namespace host {
 
@@ -12,32 +13,6 @@ namespace {
 
 // The type under which the page embeds the plug-in.
 const char PageMimeType[] = "application/grid-plugin-version-1.0.0.1";
-
-std::string ErrorName(NPError error) {
-    switch (error) {
-    case NPERR_NO_ERROR:
-        return "NPERR_NO_ERROR";
-    case NPERR_GENERIC_ERROR:
-        return "NPERR_GENERIC_ERROR";
-    case NPERR_INVALID_INSTANCE_ERROR:
-        return "NPERR_INVALID_INSTANCE_ERROR";
-    case NPERR_INVALID_FUNCTABLE_ERROR:
-        return "NPERR_INVALID_FUNCTABLE_ERROR";
-    case NPERR_MODULE_LOAD_FAILED_ERROR:
-        return "NPERR_MODULE_LOAD_FAILED_ERROR";
-    case NPERR_OUT_OF_MEMORY_ERROR:
-        return "NPERR_OUT_OF_MEMORY_ERROR";
-    case NPERR_INCOMPATIBLE_VERSION_ERROR:
-        return "NPERR_INCOMPATIBLE_VERSION_ERROR";
-    default:
-        return "error " + std::to_string(error);
-    }
-}
-
-void Say(const std::string& line) {
-    std::printf("host: %s\n", line.c_str());
-    std::fflush(stdout);
-}
 
 std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L"\\/") + 1); }
 
@@ -54,62 +29,89 @@ std::string Plural(size_t count, const char* one, const char* many) {
 
 }  // namespace
 
-PageSession::PageSession(PageOptions options) : options_(std::move(options)) {}
+PageSession::PageSession(PageOptions options, PageOutput& output)
+    : options_(std::move(options)),
+      output_(output),
+      limit_(options_.timeoutSeconds),
+      browser_(output_, options_.trace),
+      runtime_(output_, &limit_) {}
 
 PageSession::~PageSession() { TearDown(); }
 
 int PageSession::Run() {
+    limit_.StartWatchdog();
     if (!Load())
-        return 2;
+        return RunNotStarted;
     standIn_.reset(new StandInControl(FolderOf(module_->Path())));
     bridge_.reset(new ScriptBridge(runtime_, browser_, options_.numbers));
     duk_context* context = runtime_.Context();
-    InstallHostBinding(context, *this);
-    InstallComponentBinding(context, *standIn_);
+    InstallHostBinding(context, *this, output_);
+    InstallComponentBinding(context, *standIn_, browser_);
+    InstallPageTests(context, output_);
     std::string failure = Create();
     if (!failure.empty()) {
-        Say("cannot embed the plug-in: " + failure);
+        output_.Host("cannot embed the plug-in: " + failure);
         TearDown();
-        return 2;
+        return RunNotStarted;
     }
     duk_pop(context);
     for (const std::string& page : options_.pages)
         runtime_.RunFile(page);
     TearDown();
     bool clean = Report();
+    if (runtime_.TimedOut())
+        return RunCrashed;
     unsigned uncaught = runtime_.UncaughtErrors();
-    if (uncaught == 0 && clean)
-        return 0;
+    unsigned failedTests = output_.Failed();
+    output_.Close(uncaught == 0, clean);
+    if (uncaught == 0 && failedTests == 0 && clean)
+        return RunPassed;
     std::vector<std::string> reasons;
+    if (failedTests > 0)
+        reasons.push_back(Plural(failedTests, "failed test", "failed tests"));
     if (uncaught > 0)
         reasons.push_back(Plural(uncaught, "uncaught error", "uncaught errors"));
     if (!clean)
         reasons.push_back("the plug-in did not give everything back");
-    Say("FAILED: " + Joined(reasons));
-    return 1;
+    output_.Host("FAILED: " + Joined(reasons));
+    return RunPageFailed;
 }
 
 bool PageSession::Load() {
     PluginFinder finder(options_.pluginsFolder);
     PluginFile found;
     if (!finder.Find(PageMimeType, found)) {
-        Say(std::string("no plug-in serves ") + PageMimeType + " in " + finder.Places());
+        output_.Host(std::string("no plug-in serves ") + PageMimeType + " in " + finder.Places());
         return false;
     }
-    Say(Utf8Of(found.path) + " (" + found.productName + ", " + found.description + ") serves " + PageMimeType +
+    output_.Host(Utf8Of(found.path) + " (" + found.productName + ", " + found.description + ") serves " + PageMimeType +
         "; found " + found.origin);
     module_.reset(new PluginModule(found.path));
     if (!module_->IsLoaded()) {
-        Say("the plug-in could not be loaded");
+        output_.Host("the plug-in could not be loaded");
         return false;
     }
-    NPError started = module_->Start(browser_.Functions());
+    NPError started = NppCall("NP_GetEntryPoints and NP_Initialize", [&] { return module_->Start(browser_.Functions()); });
     if (started != NPERR_NO_ERROR) {
-        Say("NP_GetEntryPoints or NP_Initialize answered " + ErrorName(started));
+        output_.Host("NP_GetEntryPoints or NP_Initialize answered " + NpErrorName(started));
         return false;
     }
     started_ = true;
     return true;
+}
+
+template <typename Call>
+NPError PageSession::NppCall(const std::string& what, Call call) {
+    RunActivity activity(what);
+    browser_.Trace(what);
+    NPError answer = call();
+    browser_.Trace(what + " answered " + NpErrorName(answer));
+    return answer;
+}
+
+std::string PageSession::ComponentProblem() const {
+    std::string problem = standIn_ ? standIn_->LibraryProblem() : std::string();
+    return problem.empty() ? problem : ": " + problem;
 }
 
 Embedding* PageSession::Live() const {
@@ -124,15 +126,24 @@ std::string PageSession::Create() {
     duk_context* context = runtime_.Context();
     duk_push_null(context);
     duk_put_global_string(context, "plugin");
-    std::unique_ptr<Embedding> embedding(new Embedding(*module_, browser_));
+    std::unique_ptr<Embedding> embedding;
+    NPError created = NppCall(std::string("NPP_New for ") + PageMimeType, [&] {
+        embedding.reset(new Embedding(*module_, browser_));
+        return embedding->NewAnswer();
+    });
     Embedding& made = *embedding;
     embeddings_.push_back(std::move(embedding));
-    if (made.NewAnswer() != NPERR_NO_ERROR)
-        return "NPP_New answered " + ErrorName(made.NewAnswer());
-    NPError window = made.SetWindow();
+    if (created != NPERR_NO_ERROR)
+        return "NPP_New answered " + NpErrorName(created);
+    NPError window = NppCall("NPP_SetWindow", [&] { return made.SetWindow(); });
     if (window != NPERR_NO_ERROR)
-        return "NPP_SetWindow answered " + ErrorName(window);
-    NPObject* object = made.Script().Get();
+        return "NPP_SetWindow answered " + NpErrorName(window) + ComponentProblem();
+    NPObject* object = nullptr;
+    {
+        RunActivity activity("NPP_GetValue for the scriptable object");
+        object = made.Script().Get();
+    }
+    browser_.Trace("NPP_GetValue for the scriptable object answered " + browser_.Name(object));
     if (!object)
         return "NPP_GetValue gave no scriptable object";
     bridge_->PushObject(object);
@@ -145,7 +156,7 @@ std::string PageSession::Destroy() {
     Embedding* live = Live();
     if (!live)
         return "there is no embedding to destroy";
-    live->Destroy();
+    NppCall("NPP_Destroy", [&] { return live->Destroy(); });
     return {};
 }
 
@@ -155,10 +166,14 @@ std::string PageSession::Resize(int width, int height) {
         return "there is no embedding to resize";
     // The system reports the new size to the window with WM_SIZE; the
     // browser then tells the plug-in its new window record.
-    live->Resize(width, height);
-    NPError window = live->SetWindow();
+    {
+        RunActivity activity("WM_SIZE of the plug-in window");
+        live->Resize(width, height);
+    }
+    NPError window = NppCall("NPP_SetWindow " + std::to_string(width) + "x" + std::to_string(height),
+                             [&] { return live->SetWindow(); });
     if (window != NPERR_NO_ERROR)
-        return "NPP_SetWindow answered " + ErrorName(window);
+        return "NPP_SetWindow answered " + NpErrorName(window) + ComponentProblem();
     return {};
 }
 
@@ -167,12 +182,13 @@ void PageSession::TearDown() {
         return;
     tornDown_ = true;
     for (auto& embedding : embeddings_)
-        embedding->Destroy();
+        if (!embedding->IsDestroyed())
+            NppCall("NPP_Destroy", [&] { return embedding->Destroy(); });
     if (bridge_)
         bridge_->Close();
     embeddings_.clear();
     if (started_)
-        module_->Shutdown();
+        NppCall("NP_Shutdown", [&] { return module_->Shutdown(); });
 }
 
 bool PageSession::Report() {
@@ -200,13 +216,13 @@ bool PageSession::Report() {
         faults.push_back(Plural(freed, "last release of an object while it was being called",
                                 "last releases of objects while they were being called"));
     if (held.empty() && faults.empty()) {
-        Say("the plug-in gave back everything it was given");
+        output_.Host("the plug-in gave back everything it was given");
         return true;
     }
     if (!held.empty())
-        Say("the plug-in still holds " + Joined(held));
+        output_.Host("the plug-in still holds " + Joined(held));
     if (!faults.empty())
-        Say("the plug-in made " + Joined(faults));
+        output_.Host("the plug-in made " + Joined(faults));
     return false;
 }
 

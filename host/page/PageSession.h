@@ -5,14 +5,16 @@
 #ifndef MORVANE_HOST_PAGE_SESSION_H
 #define MORVANE_HOST_PAGE_SESSION_H
 
-#include "Browser.h"
 #include "Embedding.h"
 #include "HostBinding.h"
-#include "NumberRule.h"
+#include "PageOptions.h"
+#include "PageOutput.h"
 #include "PageRuntime.h"
 #include "PluginModule.h"
 #include "ScriptBridge.h"
 #include "StandInControl.h"
+#include "TimeLimit.h"
+#include "TracingBrowser.h"
 
 #include <memory>
 #include <string>
@@ -20,20 +22,16 @@
 
 namespace host {
 
-struct PageOptions {
-    NumberMode numbers = NumberMode::Int32WhenIntegral;
-    std::wstring pluginsFolder;
-    std::vector<std::string> pages;
-};
-
 class PageSession : public HostOperations {
 public:
-    explicit PageSession(PageOptions options);
+    // The time limit starts now.
+    PageSession(PageOptions options, PageOutput& output);
     ~PageSession() override;
 
-    // The exit status: 0 when no page code left an error uncaught and the
-    // plug-in gave back everything; 1 when not; 2 when the plug-in could not
-    // be found, loaded, started or embedded.
+    // The exit status (RunStatus): RunPassed when no page code left an error
+    // uncaught, every test() passed and the plug-in gave back everything;
+    // RunPageFailed when not; RunNotStarted when the plug-in could not be
+    // found, loaded, started or embedded; RunCrashed past the time limit.
     virtual int Run();
 
     std::string Resize(int width, int height) override;
@@ -46,9 +44,17 @@ private:
     // True when nothing is left behind.
     bool Report();
     Embedding* Live() const;
+    // One of the host's calls into the plug-in: traced, and named for a
+    // crash report while it runs.
+    template <typename Call>
+    NPError NppCall(const std::string& what, Call call);
+    // ": why" when the component library beside the plug-in is unusable.
+    std::string ComponentProblem() const;
 
     PageOptions options_;
-    Browser browser_;
+    PageOutput& output_;
+    TimeLimit limit_;
+    TracingBrowser browser_;
     std::unique_ptr<PluginModule> module_;
     std::unique_ptr<StandInControl> standIn_;
     PageRuntime runtime_;

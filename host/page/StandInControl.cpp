@@ -1,5 +1,7 @@
 #include "StandInControl.h"
 
+#include "WideText.h"
+
 #include <windows.h>
 
 namespace host {
@@ -14,14 +16,18 @@ void Resolve(void* library, const char* name, Function& function) {
 }  // namespace
 
 StandInControl::StandInControl(const std::wstring& folder)
-    : path_(folder + L"kelvoraDll.dll"), library_(LoadLibraryW(path_.c_str())) {
-    if (!library_)
+    : folder_(folder), path_(folder + L"kelvoraDll.dll"), library_(LoadLibraryW(path_.c_str())) {
+    if (!library_) {
+        loadError_ = GetLastError();
         return;
+    }
     Resolve(library_, "KelvoraStandIn_Reset", reset_);
     Resolve(library_, "KelvoraStandIn_SetAnswer", setAnswer_);
     Resolve(library_, "KelvoraStandIn_SetModuleAvailable", setModuleAvailable_);
     Resolve(library_, "KelvoraStandIn_CallCount", callCount_);
     Resolve(library_, "KelvoraStandIn_GetCall", getCall_);
+    Resolve(library_, "KelvoraStandIn_GetCallText", getCallText_);
+    Resolve(library_, "KelvoraStandIn_GetCallDescription", getCallDescription_);
     Resolve(library_, "KelvoraStandIn_LiveComponents", liveComponents_);
     Resolve(library_, "KelvoraStandIn_SendMessage", sendMessage_);
     Resolve(library_, "KelvoraStandIn_SendHoldingMouse", sendHoldingMouse_);
@@ -33,11 +39,26 @@ StandInControl::~StandInControl() {
 }
 
 bool StandInControl::Available() const {
-    return reset_ && setAnswer_ && setModuleAvailable_ && callCount_ && getCall_ && liveComponents_ &&
+    return reset_ && setAnswer_ && setModuleAvailable_ && callCount_ && getCall_ && getCallText_ &&
+           getCallDescription_ && liveComponents_ &&
            sendMessage_ && sendHoldingMouse_;
 }
 
 const std::wstring& StandInControl::LibraryPath() const { return path_; }
+
+std::string StandInControl::LibraryProblem() const {
+    std::string library = "the component library kelvoraDll.dll";
+    std::string folder = Utf8Of(folder_);
+    if (!library_) {
+        if (GetFileAttributesW(path_.c_str()) == INVALID_FILE_ATTRIBUTES)
+            return library + " is missing from " + folder + " (the plug-in loads it from its own folder)";
+        return library + " in " + folder + " cannot be loaded (system error " + std::to_string(loadError_) + ")";
+    }
+    for (const char* function : {"GetKelvoraModule", "ReleaseKelvoraModule"})
+        if (!GetProcAddress(static_cast<HMODULE>(library_), function))
+            return library + " in " + folder + " is incomplete: it has no " + function;
+    return {};
+}
 
 void StandInControl::Reset() {
     if (Available())
@@ -56,6 +77,24 @@ void StandInControl::SetModuleAvailable(bool available) {
 int StandInControl::CallCount() { return Available() ? callCount_() : 0; }
 
 bool StandInControl::GetCall(int index, KelvoraStandInCall& call) { return Available() && getCall_(index, &call) != 0; }
+
+namespace {
+
+template <typename Reader>
+std::string Whole(Reader reader, int index) {
+    std::string text(reader(index, nullptr, 0), '\0');
+    if (!text.empty())
+        reader(index, &text[0], static_cast<uint32_t>(text.size() + 1));
+    return text;
+}
+
+}  // namespace
+
+std::string StandInControl::CallText(int index) { return Available() ? Whole(getCallText_, index) : std::string(); }
+
+std::string StandInControl::CallDescription(int index) {
+    return Available() ? Whole(getCallDescription_, index) : std::string();
+}
 
 int StandInControl::LiveComponents() { return Available() ? liveComponents_() : 0; }
 

@@ -21,25 +21,35 @@ public:
 
     bool Available() const;
     const std::wstring& LibraryPath() const;
+    // Why the plug-in cannot have a component from this library (missing,
+    // not loadable, or without the functions it calls); empty when it can.
+    std::string LibraryProblem() const;
 
     virtual void Reset();
     virtual bool SetAnswer(const char* operation, bool answer);
     virtual void SetModuleAvailable(bool available);
     virtual int CallCount();
     virtual bool GetCall(int index, KelvoraStandInCall& call);
+    // Whole, where GetCall's fields are cut at KelvoraStandInMaxText.
+    virtual std::string CallText(int index);
+    virtual std::string CallDescription(int index);
     virtual int LiveComponents();
     // To the window of the most recently attached component.
     virtual intptr_t Send(uint32_t message, uintptr_t wParam, intptr_t lParam);
     virtual intptr_t SendHoldingMouse(uint32_t wParam, int32_t first, int32_t second);
 
 private:
+    std::wstring folder_;
     std::wstring path_;
     void* library_;
+    unsigned long loadError_ = 0;
     decltype(&KelvoraStandIn_Reset) reset_ = nullptr;
     decltype(&KelvoraStandIn_SetAnswer) setAnswer_ = nullptr;
     decltype(&KelvoraStandIn_SetModuleAvailable) setModuleAvailable_ = nullptr;
     decltype(&KelvoraStandIn_CallCount) callCount_ = nullptr;
     decltype(&KelvoraStandIn_GetCall) getCall_ = nullptr;
+    decltype(&KelvoraStandIn_GetCallText) getCallText_ = nullptr;
+    decltype(&KelvoraStandIn_GetCallDescription) getCallDescription_ = nullptr;
     decltype(&KelvoraStandIn_LiveComponents) liveComponents_ = nullptr;
     decltype(&KelvoraStandIn_SendMessage) sendMessage_ = nullptr;
     decltype(&KelvoraStandIn_SendHoldingMouse) sendHoldingMouse_ = nullptr;

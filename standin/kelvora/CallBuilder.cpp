@@ -79,6 +79,7 @@ CallBuilder& CallBuilder::Text(const char* text)
     if (text) {
         call->textLength = static_cast<uint32_t>(strlen(text));
         CopyCut(call->text, sizeof call->text, text);
+        this->text = text;
         description += Quoted(text);
     } else {
         description += "null";
@@ -104,5 +105,5 @@ void CallBuilder::Record()
 {
     description += ')';
     CopyCut(call->description, sizeof call->description, description);
-    StandInState::Instance().Append(*call);
+    StandInState::Instance().Append(*call, text, description);
 }

@@ -27,6 +27,7 @@ private:
 
     // A call is several kilobytes; it stays off the caller's stack.
     std::unique_ptr<KelvoraStandInCall> call;
+    std::string text;
     std::string description;
     bool firstArgument = true;
 };

@@ -4,6 +4,8 @@
 #include "StandInComponent.h"
 #include "StandInState.h"
 
+#include <string.h>
+
 extern "C" {
 
 void KelvoraStandIn_Reset(void)
@@ -33,6 +35,30 @@ int KelvoraStandIn_GetCall(int index, KelvoraStandInCall* call)
         return 0;
     *call = *recorded;
     return 1;
+}
+
+// Copies what fits of the whole text, zero-terminated, and answers the whole
+// length; 0 when there is no such call.
+static uint32_t CopyWhole(const std::string* whole, char* buffer, uint32_t size)
+{
+    if (!whole)
+        return 0;
+    if (buffer && size > 0) {
+        size_t copied = whole->size() < size ? whole->size() : size - 1;
+        memcpy(buffer, whole->data(), copied);
+        buffer[copied] = '\0';
+    }
+    return static_cast<uint32_t>(whole->size());
+}
+
+uint32_t KelvoraStandIn_GetCallText(int index, char* buffer, uint32_t size)
+{
+    return CopyWhole(StandInState::Instance().CallText(index), buffer, size);
+}
+
+uint32_t KelvoraStandIn_GetCallDescription(int index, char* buffer, uint32_t size)
+{
+    return CopyWhole(StandInState::Instance().CallDescription(index), buffer, size);
 }
 
 int KelvoraStandIn_LiveComponents(void)

@@ -65,6 +65,12 @@ int KelvoraStandIn_CallCount(void);
 // Copies call number index (from 0) into *call; answers 1, or 0 when there is no such call.
 int KelvoraStandIn_GetCall(int index, KelvoraStandInCall* call);
 
+// The whole text and the whole description of call number index, where the
+// call's own fields cut them at KelvoraStandInMaxText: copies what fits of
+// them into buffer (size bytes, zero-terminated) and answers the whole
+// length; 0 when there is no such call.
+uint32_t KelvoraStandIn_GetCallText(int index, char* buffer, uint32_t size);
+uint32_t KelvoraStandIn_GetCallDescription(int index, char* buffer, uint32_t size);
 // Components handed out by GetKelvoraModule and not yet given back.
 int KelvoraStandIn_LiveComponents(void);
 

@@ -26,9 +26,9 @@ StandInState::StandInState()
         answers.push_back({operation, true});
 }
 
-void StandInState::Append(const KelvoraStandInCall& call)
+void StandInState::Append(const KelvoraStandInCall& call, std::string text, std::string description)
 {
-    calls.push_back(call);
+    calls.push_back(Recorded{call, std::move(text), std::move(description)});
 }
 
 int StandInState::CallCount() const
@@ -40,7 +40,21 @@ const KelvoraStandInCall* StandInState::Call(int index) const
 {
     if (index < 0 || index >= CallCount())
         return nullptr;
-    return &calls[index];
+    return &calls[index].call;
+}
+
+const std::string* StandInState::CallText(int index) const
+{
+    if (index < 0 || index >= CallCount())
+        return nullptr;
+    return &calls[index].text;
+}
+
+const std::string* StandInState::CallDescription(int index) const
+{
+    if (index < 0 || index >= CallCount())
+        return nullptr;
+    return &calls[index].description;
 }
 
 bool StandInState::SetAnswer(const char* operation, bool answer)

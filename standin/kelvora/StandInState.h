@@ -9,6 +9,7 @@
 #include "KelvoraStandIn.h"
 
 #include <stdint.h>
+#include <string>
 #include <vector>
 
 class StandInComponent;
@@ -17,10 +18,14 @@ class StandInState {
 public:
     static StandInState& Instance();
 
-    void Append(const KelvoraStandInCall& call);
+    // The call's text and description whole, where the call's own fields
+    // may have cut them.
+    void Append(const KelvoraStandInCall& call, std::string text, std::string description);
     int CallCount() const;
     // Null when there is no call of that index.
     const KelvoraStandInCall* Call(int index) const;
+    const std::string* CallText(int index) const;
+    const std::string* CallDescription(int index) const;
 
     // Answers false when operation is not one with a bool answer.
     bool SetAnswer(const char* operation, bool answer);
@@ -51,7 +56,13 @@ private:
         bool answer;
     };
 
-    std::vector<KelvoraStandInCall> calls;
+    struct Recorded {
+        KelvoraStandInCall call;
+        std::string text;
+        std::string description;
+    };
+
+    std::vector<Recorded> calls;
     std::vector<BoolAnswer> answers;
     std::vector<StandInComponent*> live;
     bool moduleAvailable = true;

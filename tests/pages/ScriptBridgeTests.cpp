@@ -23,7 +23,7 @@ protected:
     // A new page whose global f is the page's view of the plug-in's object.
     void Use(NumberMode numbers) {
         bridge.reset();
-        runtime.reset(new host::PageRuntime);
+        runtime.reset(new host::PageRuntime(output, nullptr));
         bridge.reset(new host::ScriptBridge(*runtime, browser, numbers));
         bridge->PushObject(plugin.Object());
         duk_put_global_string(runtime->Context(), "f");
@@ -50,6 +50,7 @@ protected:
 
     host::Browser browser;
     host::PageFunction plugin{browser};
+    host::PageOutput output{false};
     std::unique_ptr<host::PageRuntime> runtime;
     std::unique_ptr<host::ScriptBridge> bridge;
 };

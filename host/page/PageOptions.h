@@ -1,0 +1,24 @@
+// What the command line asks of a run of the page host.
+#ifndef MORVANE_HOST_PAGE_OPTIONS_H
+#define MORVANE_HOST_PAGE_OPTIONS_H
+
+#include "NumberRule.h"
+
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct PageOptions {
+    NumberMode numbers = NumberMode::Int32WhenIntegral;
+    // Empty: no folder is searched, only the registered plug-ins count.
+    std::wstring pluginsFolder;
+    unsigned timeoutSeconds = 30;
+    bool tap = false;
+    bool trace = false;
+    std::vector<std::string> pages;
+};
+
+}  // namespace host
+
+#endif

@@ -1,0 +1,137 @@
+#include "PageTests.h"
+
+#include "EngineText.h"
+#include "PageRuntime.h"
+
+#include <string>
+
+namespace host {
+
+const char PageTestsFileName[] = "npmorvane-host:tests";
+
+namespace {
+
+const char StashOutput[] = "testOutput";
+
+// Called with the native reporter and the global object.
+const char Source[] = R"js((function (report, global) {
+    function show(value) {
+        if (typeof value === "string")
+            return JSON.stringify(value);
+        if (value !== null && typeof value === "object" && typeof value !== "function") {
+            try {
+                var json = JSON.stringify(value);
+                if (json !== undefined)
+                    return json;
+            } catch (e) {
+            }
+        }
+        return String(value);
+    }
+    function fail(message, what) {
+        var error = new Error(message ? message + ": " + what : what);
+        error.name = "AssertionError";
+        throw error;
+    }
+    function same(a, b) {
+        return a === b || (a !== a && b !== b);
+    }
+    function isPlain(value) {
+        return value !== null && typeof value === "object" &&
+            (Array.isArray(value) || Object.getPrototypeOf(value) === Object.prototype);
+    }
+    function deepSame(a, b) {
+        if (!isPlain(a) || !isPlain(b))
+            return same(a, b);
+        if (Array.isArray(a) !== Array.isArray(b))
+            return false;
+        var keys = Object.keys(a), other = Object.keys(b);
+        if (keys.length !== other.length)
+            return false;
+        for (var i = 0; i < keys.length; ++i)
+            if (!Object.prototype.hasOwnProperty.call(b, keys[i]) || !deepSame(a[keys[i]], b[keys[i]]))
+                return false;
+        return true;
+    }
+    var assert = {
+        ok: function (value, message) {
+            if (!value)
+                fail(message, "expected a true value, got " + show(value));
+        },
+        equal: function (actual, expected, message) {
+            if (!same(actual, expected))
+                fail(message, "expected " + show(expected) + ", got " + show(actual));
+        },
+        deepEqual: function (actual, expected, message) {
+            if (!deepSame(actual, expected))
+                fail(message, "expected " + show(expected) + ", got " + show(actual));
+        },
+        throws: function (fn, expected, message) {
+            try {
+                fn();
+            } catch (error) {
+                var text = error !== null && typeof error === "object" ? error.message : String(error);
+                if (typeof expected === "string" && text !== expected)
+                    fail(message, "expected an error " + show(expected) + ", got " + show(text));
+                if (expected instanceof RegExp && !expected.test(text))
+                    fail(message, "expected an error matching " + expected + ", got " + show(text));
+                if (typeof expected === "function" && !(error instanceof expected))
+                    fail(message, "expected a " + (expected.name || "different error") + ", got " + show(String(error)));
+                return error;
+            }
+            fail(message, "expected an error, but nothing was thrown");
+        }
+    };
+    // The first place in the stack that is the page's: not these functions,
+    // not the engine's or the host's own code.
+    function placeOf(error) {
+        var lines = String(error !== null && typeof error === "object" && error.stack || "").split("\n");
+        for (var i = 1; i < lines.length; ++i) {
+            var found = /\(([^()]*:\d+)\)/.exec(lines[i]);
+            if (found && found[1].indexOf("npmorvane-host:") !== 0 && !/\.c(pp)?:\d+$/.test(found[1]))
+                return found[1];
+        }
+        return "";
+    }
+    global.test = function (name, fn) {
+        var failure = "", place = "";
+        try {
+            fn();
+        } catch (error) {
+            var assertion = error !== null && typeof error === "object" && error.name === "AssertionError";
+            failure = assertion ? String(error.message) : "uncaught " + String(error);
+            place = placeOf(error);
+        }
+        report(String(name), failure, place);
+    };
+    global.assert = assert;
+}))js";
+
+duk_ret_t Report(duk_context* context) {
+    auto* output = static_cast<PageOutput*>(PageRuntime::StashedPointer(context, StashOutput));
+    duk_size_t lengths[3] = {0, 0, 0};
+    const char* texts[3];
+    for (duk_idx_t i = 0; i < 3; ++i)
+        texts[i] = duk_get_lstring(context, i, &lengths[i]);
+    try {
+        output->Test(EngineToUtf8(texts[0], lengths[0]), EngineToUtf8(texts[1], lengths[1]),
+                     EngineToUtf8(texts[2], lengths[2]));
+    } catch (...) {
+    }
+    return 0;
+}
+
+}  // namespace
+
+void InstallPageTests(duk_context* context, PageOutput& output) {
+    PageRuntime::StashPointer(context, StashOutput, &output);
+    duk_push_string(context, PageTestsFileName);
+    duk_compile_lstring_filename(context, DUK_COMPILE_EVAL, Source, sizeof Source - 1);
+    duk_call(context, 0);
+    duk_push_c_function(context, Report, 3);
+    duk_push_global_object(context);
+    duk_call(context, 2);
+    duk_pop(context);
+}
+
+}  // namespace host

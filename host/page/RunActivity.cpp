@@ -1,0 +1,33 @@
+#include "RunActivity.h"
+
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+const unsigned MaxDepth = 16;
+const size_t MaxText = 200;
+
+char activities[MaxDepth][MaxText];
+volatile unsigned depth = 0;
+
+}  // namespace
+
+RunActivity::RunActivity(const std::string& what) : depth_(depth) {
+    if (depth_ < MaxDepth) {
+        std::strncpy(activities[depth_], what.c_str(), MaxText - 1);
+        activities[depth_][MaxText - 1] = '\0';
+    }
+    depth = depth_ + 1;
+}
+
+RunActivity::~RunActivity() { depth = depth_; }
+
+void WriteRunActivities(std::FILE* stream) {
+    for (unsigned level = depth; level > 0; --level)
+        std::fprintf(stream, "host: while: %s\n", level <= MaxDepth ? activities[level - 1] : "(deeper calls)");
+    std::fflush(stream);
+}
+
+}  // namespace host

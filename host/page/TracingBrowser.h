@@ -1,0 +1,60 @@
+// The page host's browser: the project's browser, which with --trace prints
+// each call between the host and the plug-in's objects as it happens, with
+// the identifier, every value's NPVariant type and the answer, and the
+// plug-in's retains and releases of the page's objects. Calls that may run
+// other calls inside print a line when they start and one when they answer.
+#ifndef MORVANE_HOST_TRACING_BROWSER_H
+#define MORVANE_HOST_TRACING_BROWSER_H
+
+#include "Browser.h"
+#include "PageOutput.h"
+
+#include <map>
+#include <string>
+
+namespace host {
+
+// "Int32 3", "Double 3.5", "String \"a\"", "Bool true", "Null", "Void",
+// "Object": what a page author needs to tell Int32 from Double.
+std::string TypedValue(const NPVariant& value);
+std::string NpErrorName(NPError error);
+
+class TracingBrowser : public Browser {
+public:
+    // Traces only when `on`; `isPageObject` tells the page's objects from
+    // the plug-in's.
+    TracingBrowser(PageOutput& output, bool on);
+
+    bool On() const;
+    void Trace(const std::string& line);
+    void SetPageObjectClass(const NPClass* pageClass);
+    // "plugin object 1", "page object 2": numbered in the order first seen.
+    std::string Name(NPObject* object);
+
+    NPObject* RetainObject(NPObject* object) override;
+    void ReleaseObject(NPObject* object) override;
+    bool Invoke(NPP npp, NPObject* object, NPIdentifier name, const NPVariant* args, uint32_t argCount,
+                NPVariant* result) override;
+    bool InvokeDefault(NPP npp, NPObject* object, const NPVariant* args, uint32_t argCount,
+                       NPVariant* result) override;
+    bool GetProperty(NPP npp, NPObject* object, NPIdentifier name, NPVariant* result) override;
+    bool SetProperty(NPP npp, NPObject* object, NPIdentifier name, const NPVariant* value) override;
+    bool HasProperty(NPP npp, NPObject* object, NPIdentifier name) override;
+    bool HasMethod(NPP npp, NPObject* object, NPIdentifier name) override;
+    bool Construct(NPP npp, NPObject* object, const NPVariant* args, uint32_t argCount,
+                   NPVariant* result) override;
+
+private:
+    std::string Call(const char* operation, NPObject* object, NPIdentifier name, const NPVariant* args,
+                     uint32_t count);
+    std::string Answer(const char* operation, bool answered, const NPVariant* result);
+
+    PageOutput& output_;
+    bool on_;
+    const NPClass* pageClass_ = nullptr;
+    std::map<NPObject*, unsigned> numbers_;
+};
+
+}  // namespace host
+
+#endif

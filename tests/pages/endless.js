@@ -1,0 +1,5 @@
+// A page that never ends.
+var turns = 0;
+for (;;) {
+    ++turns;
+}
