@@ -2,10 +2,21 @@
 // position, the values the component then receives, and the results the
 // page gets back. The same holds whether the browser passes integral numbers
 // as Int32 or every number as a Double:
-//   script/page examples/checks.js examples/arguments.js
-//   script/page examples/checks.js examples/arguments.js --numbers=double
+//   script/page examples/arguments.js
+//   script/page --numbers=double examples/arguments.js
+
+var FAILED_CALL = "Error calling method on NPObject!";
 
 function nothing() {}
+
+function shown(value) {
+    return typeof value === "string" ? JSON.stringify(value) : String(value);
+}
+
+// What the component received since the last component.reset().
+function componentSaw() {
+    return component.calls().map(function (call) { return call.description; });
+}
 
 // [method, arguments, what the component receives (null: the call fails and
 // the component receives nothing), what the page receives]
@@ -61,47 +72,54 @@ var cases = [
 
 cases.forEach(function (c) {
     var method = c[0], args = c[1], received = c[2], result = c[3];
-    var what = "plugin." + method + "(" + args.map(show).join(", ") + ")";
-    component.reset();
-    if (received === null) {
-        expectFailedCall(function () { plugin[method].apply(plugin, args); }, what);
-        expectList(componentSaw(), [], what + " reached the component");
-    } else {
-        expect(plugin[method].apply(plugin, args), result, what);
-        expectList(componentSaw(), [received], what + " reached the component as");
-    }
-});
-
-// The five methods that pass the component's answer on give exactly it.
-[
-    ["EnableBackUpTimeSelect", [1, true]],
-    ["SetTimeCursorEnable", [1, true]],
-    ["SetSearchBeginTime", ["09:00:00", false]],
-    ["SetAxesSectionParam", [false, 1, 2]],
-    ["SetProtolForWeb", ["rtsp"], "setProtolForWeb"]
-].forEach(function (c) {
-    var method = c[2] || c[0];
-    [false, true].forEach(function (answer) {
-        component.setAnswer(c[0], answer);
-        expect(plugin[method].apply(plugin, c[1]), answer, method + " with the component answering " + answer);
+    var what = "plugin." + method + "(" + args.map(shown).join(", ") + ")";
+    test(what, function () {
+        component.reset();
+        if (received === null) {
+            assert.throws(function () { plugin[method].apply(plugin, args); }, FAILED_CALL, what);
+            assert.deepEqual(componentSaw(), [], "what reached the component");
+        } else {
+            assert.equal(plugin[method].apply(plugin, args), result, what);
+            assert.deepEqual(componentSaw(), [received], "what reached the component");
+        }
     });
 });
-component.reset();
 
-// Names: the eighteen methods are methods, nothing else is there.
-expect(typeof plugin.MoveAxes, "function", "typeof plugin.MoveAxes");
-expect("setProtolForWeb" in plugin, true, "'setProtolForWeb' in plugin");
-expect("SetProtolForWeb" in plugin, false, "'SetProtolForWeb' in plugin");
-expect(plugin.setui, undefined, "plugin.setui");
-expect(plugin.length, undefined, "plugin.length");
-expectFailedCall(function () { plugin.anything = 1; }, "setting plugin.anything");
+test("the five methods that pass the component's answer on give exactly it", function () {
+    [
+        ["EnableBackUpTimeSelect", [1, true]],
+        ["SetTimeCursorEnable", [1, true]],
+        ["SetSearchBeginTime", ["09:00:00", false]],
+        ["SetAxesSectionParam", [false, 1, 2]],
+        ["SetProtolForWeb", ["rtsp"], "setProtolForWeb"]
+    ].forEach(function (c) {
+        var method = c[2] || c[0];
+        [false, true].forEach(function (answer) {
+            component.setAnswer(c[0], answer);
+            assert.equal(plugin[method].apply(plugin, c[1]), answer, method + " with the component answering " + answer);
+        });
+    });
+    component.reset();
+});
 
-// AddEventListener, also by calling the plug-in itself.
-expect(plugin.AddEventListener("Talk", nothing), false, "registering under Talk");
-expect(plugin("NoSuchEvent", nothing), false, "registering under an unknown name");
-expectFailedCall(function () { plugin.AddEventListener("Talk"); }, "AddEventListener without a callback");
-expectFailedCall(function () { plugin.AddEventListener(nothing, "Talk"); }, "AddEventListener with swapped arguments");
-expectFailedCall(function () { plugin("Talk", null); }, "plugin(name, null)");
-expectList(componentSaw(), [], "registrations reached the component");
+test("the eighteen methods are methods, and a name of the page's own is the element's", function () {
+    assert.equal(typeof plugin.MoveAxes, "function", "typeof plugin.MoveAxes");
+    assert.equal("setProtolForWeb" in plugin, true, "'setProtolForWeb' in plugin");
+    assert.equal("SetProtolForWeb" in plugin, false, "'SetProtolForWeb' in plugin");
+    assert.equal(plugin.setui, undefined, "plugin.setui");
+    assert.equal(plugin.length, undefined, "plugin.length");
+    plugin.anything = 1;
+    assert.equal(plugin.anything, 1, "plugin.anything after setting it");
+});
 
-console.log(cases.length + " argument cases behave as a browser shows them");
+test("AddEventListener, also by calling the plug-in itself", function () {
+    component.reset();
+    assert.equal(plugin.AddEventListener("Talk", nothing), false, "registering under Talk");
+    assert.equal(plugin("NoSuchEvent", nothing), false, "registering under an unknown name");
+    assert.throws(function () { plugin.AddEventListener("Talk"); }, FAILED_CALL, "AddEventListener without a callback");
+    assert.throws(function () { plugin.AddEventListener(nothing, "Talk"); }, FAILED_CALL,
+                  "AddEventListener with swapped arguments");
+    assert.throws(function () { plugin("Talk", null); }, FAILED_CALL, "plugin(name, null)");
+    assert.deepEqual(componentSaw(), [], "registrations reached the component");
+});
+

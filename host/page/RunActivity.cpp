@@ -14,9 +14,11 @@ volatile unsigned depth = 0;
 
 }  // namespace
 
-RunActivity::RunActivity(const std::string& what) : depth_(depth) {
+RunActivity::RunActivity(const std::string& what) : RunActivity(what.c_str()) {}
+
+RunActivity::RunActivity(const char* what) : depth_(depth) {
     if (depth_ < MaxDepth) {
-        std::strncpy(activities[depth_], what.c_str(), MaxText - 1);
+        std::strncpy(activities[depth_], what, MaxText - 1);
         activities[depth_][MaxText - 1] = '\0';
     }
     depth = depth_ + 1;

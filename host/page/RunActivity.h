@@ -14,6 +14,7 @@ namespace host {
 // activity is begun only where no engine error can unwind past it.
 class RunActivity {
 public:
+    explicit RunActivity(const char* what);
     explicit RunActivity(const std::string& what);
     ~RunActivity();
     RunActivity(const RunActivity&) = delete;

@@ -4,6 +4,9 @@
 #include "ScriptBridge.h"
 
 #include "EngineText.h"
+#include "PageErrors.h"
+#include "RunActivity.h"
+#include "TracingBrowser.h"
 #include "Variants.h"
 
 #include <cstring>
@@ -20,16 +23,23 @@ struct PageObject : NPObject {
 
 namespace {
 
-// What browsers tell the page when a plug-in answers a call with false.
+// What browsers tell the page when a plug-in answers a call, or a property
+// write, with false.
 const char FailedCallMessage[] = "Error calling method on NPObject!";
+const char FailedSetMessage[] = "Error setting property on NPObject!";
 const char StashBridge[] = "bridge";
 const char StashPageObjects[] = "pageObjects";
 const char StashHandler[] = "pluginObjectHandler";
+const char StashElement[] = "elementPrototype";
 // Hidden names are out of the page's reach and bypass a proxy's traps.
 const char* const WrappedKey = DUK_HIDDEN_SYMBOL("npobject");
 const char* const BridgeKey = DUK_HIDDEN_SYMBOL("bridge");
 const char* const TargetKey = DUK_HIDDEN_SYMBOL("target");
 const char* const NameKey = DUK_HIDDEN_SYMBOL("name");
+// On a wrapper's target: the page's own properties of the element, and the
+// functions of the methods read so far.
+const char* const ExpandoKey = DUK_HIDDEN_SYMBOL("expando");
+const char* const MethodsKey = DUK_HIDDEN_SYMBOL("methods");
 
 NPObject* AllocatePageObject(NPP, NPClass*) {
     try {
@@ -67,11 +77,7 @@ NPClass PageObjectClass = {
     nullptr,
 };
 
-duk_ret_t ThrowCallFailed(duk_context* context) {
-    // No C source position: the error is blamed on the page's line.
-    duk_push_error_object_raw(context, DUK_ERR_ERROR, nullptr, 0, "%s", FailedCallMessage);
-    return duk_throw(context);
-}
+duk_ret_t ThrowCallFailed(duk_context* context) { return ThrowPageError(context, DUK_ERR_ERROR, "%s", FailedCallMessage); }
 
 void* HiddenPointer(duk_context* context, duk_idx_t object, const char* key) {
     duk_get_prop_string(context, object, key);
@@ -123,27 +129,82 @@ bool IsName(duk_context* context, duk_idx_t key) {
     return duk_is_string(context, key) && !duk_is_symbol(context, key);
 }
 
-// get(target, key, receiver)
+// [ ] -> [ object ]: the hidden object under key on the target at index,
+// made on first use. It inherits nothing, so only what was put in it is in it.
+void PushHiddenObject(duk_context* context, duk_idx_t target, const char* key) {
+    if (duk_get_prop_string(context, target, key))
+        return;
+    duk_pop(context);
+    duk_push_bare_object(context);
+    duk_dup(context, -1);
+    duk_put_prop_string(context, target, key);
+}
+
+// Whether the page stored a property of its own under the name at index 1.
+bool HasExpando(duk_context* context) {
+    PushHiddenObject(context, 0, ExpandoKey);
+    duk_dup(context, 1);
+    bool has = duk_has_prop(context, -2) != 0;
+    duk_pop(context);
+    return has;
+}
+
+// The method's function, the same one each time the page reads it.
+void PushMethod(duk_context* context) {
+    PushHiddenObject(context, 0, MethodsKey);
+    duk_dup(context, 1);
+    if (duk_get_prop(context, -2)) {
+        duk_remove(context, -2);
+        return;
+    }
+    duk_pop(context);
+    duk_push_c_function(context, CallMember, DUK_VARARGS);
+    duk_dup(context, 0);
+    duk_put_prop_string(context, -2, TargetKey);
+    duk_dup(context, 1);
+    duk_put_prop_string(context, -2, NameKey);
+    duk_dup(context, 1);
+    duk_dup(context, -2);
+    duk_put_prop(context, -4);
+    duk_remove(context, -2);
+}
+
+// What a name the plug-in does not know gives on an element: the element's
+// own prototype's member (toString), else undefined.
+void PushElementMember(duk_context* context) {
+    duk_push_global_stash(context);
+    duk_get_prop_string(context, -1, StashElement);
+    duk_dup(context, 1);
+    duk_get_prop(context, -2);
+    duk_replace(context, -3);
+    duk_pop(context);
+}
+
+// get(target, key, receiver). The page sees the plug-in's object as Firefox
+// shows an <embed> element: its own properties first, then the plug-in's
+// members, then the element's prototype.
 duk_ret_t TrapGet(duk_context* context) {
     auto* object = static_cast<NPObject*>(HiddenPointer(context, 0, WrappedKey));
     if (!object || !IsName(context, 1)) {
         duk_push_undefined(context);
         return 1;
     }
+    if (HasExpando(context)) {
+        PushHiddenObject(context, 0, ExpandoKey);
+        duk_dup(context, 1);
+        duk_get_prop(context, -2);
+        return 1;
+    }
     duk_size_t length = 0;
     const char* name = duk_get_lstring(context, 1, &length);
     switch (ScriptBridge::Of(context).Get(object, name, length)) {
     case ScriptBridge::Member::Method:
-        duk_push_c_function(context, CallMember, DUK_VARARGS);
-        duk_dup(context, 0);
-        duk_put_prop_string(context, -2, TargetKey);
-        duk_dup(context, 1);
-        duk_put_prop_string(context, -2, NameKey);
+        PushMethod(context);
         return 1;
     case ScriptBridge::Member::Property:
         return 1;
     case ScriptBridge::Member::Absent:
-        duk_push_undefined(context);
+        PushElementMember(context);
         return 1;
     case ScriptBridge::Member::Failed:
         break;
@@ -156,18 +217,34 @@ duk_ret_t TrapHas(duk_context* context) {
     auto* object = static_cast<NPObject*>(HiddenPointer(context, 0, WrappedKey));
     duk_size_t length = 0;
     const char* name = IsName(context, 1) ? duk_get_lstring(context, 1, &length) : nullptr;
-    duk_push_boolean(context, object && name && ScriptBridge::Of(context).Has(object, name, length));
+    bool has = object && name && (HasExpando(context) || ScriptBridge::Of(context).Has(object, name, length));
+    duk_push_boolean(context, has);
     return 1;
 }
 
-// set(target, key, value, receiver)
+// set(target, key, value, receiver): a property of the plug-in's gets
+// setProperty; any other name becomes the page's own property of the
+// element.
 duk_ret_t TrapSet(duk_context* context) {
     auto* object = static_cast<NPObject*>(HiddenPointer(context, 0, WrappedKey));
     duk_size_t length = 0;
     const char* name = IsName(context, 1) ? duk_get_lstring(context, 1, &length) : nullptr;
-    if (!object || !name || !ScriptBridge::Of(context).Set(object, name, length, 2))
-        return ThrowCallFailed(context);
+    if (object && name && !HasExpando(context) && ScriptBridge::Of(context).HasProperty(object, name, length)) {
+        if (!ScriptBridge::Of(context).Set(object, name, length, 2))
+            return ThrowPageError(context, DUK_ERR_ERROR, "%s", FailedSetMessage);
+        duk_push_true(context);
+        return 1;
+    }
+    PushHiddenObject(context, 0, ExpandoKey);
+    duk_dup(context, 1);
+    duk_dup(context, 2);
+    duk_put_prop(context, -3);
     duk_push_true(context);
+    return 1;
+}
+
+duk_ret_t ElementToString(duk_context* context) {
+    duk_push_string(context, "[object HTMLEmbedElement]");
     return 1;
 }
 
@@ -188,6 +265,10 @@ ScriptBridge::ScriptBridge(PageRuntime& runtime, Browser& browser, NumberMode nu
     duk_push_c_function(context, TrapSet, 4);
     duk_put_prop_string(context, -2, "set");
     duk_put_prop_string(context, -2, StashHandler);
+    duk_push_object(context);
+    duk_push_c_function(context, ElementToString, 0);
+    duk_put_prop_string(context, -2, "toString");
+    duk_put_prop_string(context, -2, StashElement);
     duk_pop(context);
 }
 
@@ -376,6 +457,12 @@ void ScriptBridge::Take(NPVariant& result) {
     browser_.ReleaseVariantValue(&result);
 }
 
+namespace {
+
+std::string Listed(const ArgumentList& arguments) { return TypedValues(arguments.Values(), arguments.Count()); }
+
+}  // namespace
+
 bool ScriptBridge::InvokeDefault(NPObject* object, duk_idx_t first, duk_idx_t count, bool construct) {
     try {
         ArgumentList arguments(browser_);
@@ -383,6 +470,7 @@ bool ScriptBridge::InvokeDefault(NPObject* object, duk_idx_t first, duk_idx_t co
             arguments.Add(ToArgument(first + i, arguments));
         NPVariant result = Void();
         const NPVariant* values = arguments.Values();
+        RunActivity activity(std::string(construct ? "new plugin(" : "plugin(") + Listed(arguments) + ")");
         bool answered = construct ? browser_.Construct(nullptr, object, values, arguments.Count(), &result)
                                   : browser_.InvokeDefault(nullptr, object, values, arguments.Count(), &result);
         if (answered)
@@ -399,6 +487,7 @@ bool ScriptBridge::Invoke(NPObject* object, const char* name, size_t length, duk
         for (duk_idx_t i = 0; i < count; ++i)
             arguments.Add(ToArgument(first + i, arguments));
         NPVariant result = Void();
+        RunActivity activity("plugin." + EngineToUtf8(name, length) + "(" + Listed(arguments) + ")");
         bool answered = browser_.Invoke(nullptr, object, Identifier(name, length), arguments.Values(), arguments.Count(),
                                         &result);
         if (answered)
@@ -412,6 +501,7 @@ bool ScriptBridge::Invoke(NPObject* object, const char* name, size_t length, duk
 ScriptBridge::Member ScriptBridge::Get(NPObject* object, const char* name, size_t length) {
     try {
         NPIdentifier identifier = Identifier(name, length);
+        RunActivity activity("reading plugin." + EngineToUtf8(name, length));
         if (browser_.HasMethod(nullptr, object, identifier))
             return Member::Method;
         if (!browser_.HasProperty(nullptr, object, identifier))
@@ -435,10 +525,19 @@ bool ScriptBridge::Has(NPObject* object, const char* name, size_t length) {
     }
 }
 
+bool ScriptBridge::HasProperty(NPObject* object, const char* name, size_t length) {
+    try {
+        return browser_.HasProperty(nullptr, object, Identifier(name, length));
+    } catch (...) {
+        return false;
+    }
+}
+
 bool ScriptBridge::Set(NPObject* object, const char* name, size_t length, duk_idx_t value) {
     try {
         ArgumentList arguments(browser_);
         arguments.Add(ToArgument(value, arguments));
+        RunActivity activity("plugin." + EngineToUtf8(name, length) + " = " + Listed(arguments));
         return browser_.SetProperty(nullptr, object, Identifier(name, length), arguments.Values());
     } catch (...) {
         return false;
@@ -497,6 +596,7 @@ bool ScriptBridge::CallPageObject(PageObject& object, const NPVariant* args, uin
     if (closing_ || !context)
         return false;
     PageCall call{this, &object, args, count, result, false};
+    RunActivity activity("a page callback, called by the plug-in");
     // Protected: nothing the page does may unwind through the plug-in.
     duk_safe_call(context, RunPageCall, &call, 0, 1);
     duk_pop(context);

@@ -1,12 +1,15 @@
 // Where the page's engine meets the browser's objects, converting values
 // both ways as a browser does.
 //
-// The page sees an object of the plug-in as a callable proxy: reading a name
-// the plug-in knows as a method (hasMethod) gives a function that calls it
-// (invoke); reading any other name asks hasProperty and then getProperty,
-// and gives undefined for a name the plug-in does not have; `in` asks both;
-// writing a name calls setProperty; calling the object itself calls
-// invokeDefault. Each wrapper holds one reference, given back when the
+// The page sees an object of the plug-in as Firefox shows an <embed>
+// element, as a callable proxy: reading a name the plug-in knows as a method
+// (hasMethod) gives a function that calls it (invoke), the same function
+// each time; reading any other name asks hasProperty and then getProperty;
+// `in` asks both; writing a property of the plug-in calls setProperty, and
+// writing any other name makes it the page's own property of the element,
+// which reads give back from then on; a name that neither has comes from the
+// element's prototype (String(plugin) is "[object HTMLEmbedElement]") or is
+// undefined; calling the object itself calls invokeDefault. Each wrapper holds one reference, given back when the
 // engine collects it. A false answer from the plug-in throws an Error with
 // the message browsers give a failed plug-in call.
 //
@@ -63,6 +66,7 @@ public:
     // Property: its value is pushed. Nothing is pushed otherwise.
     virtual Member Get(NPObject* object, const char* name, size_t length);
     virtual bool Has(NPObject* object, const char* name, size_t length);
+    virtual bool HasProperty(NPObject* object, const char* name, size_t length);
     virtual bool Set(NPObject* object, const char* name, size_t length, duk_idx_t value);
 
     // The reference counts of the page's objects that the plug-in still holds.

@@ -25,6 +25,13 @@ std::string TypedValue(const NPVariant& value) {
     }
 }
 
+std::string TypedValues(const NPVariant* values, uint32_t count) {
+    std::string list;
+    for (uint32_t i = 0; i < count; ++i)
+        list += (i ? ", " : "") + TypedValue(values[i]);
+    return list;
+}
+
 std::string NpErrorName(NPError error) {
     switch (error) {
     case NPERR_NO_ERROR:
@@ -73,12 +80,8 @@ std::string TracingBrowser::Call(const char* operation, NPObject* object, NPIden
         const char* text = IdentifierText(name);
         line += std::string(" \"") + (text ? text : "?") + "\"";
     }
-    if (args) {
-        line += " (";
-        for (uint32_t i = 0; i < count; ++i)
-            line += (i ? ", " : "") + TypedValue(args[i]);
-        line += ")";
-    }
+    if (args)
+        line += " (" + TypedValues(args, count) + ")";
     return line;
 }
 

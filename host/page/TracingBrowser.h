@@ -17,6 +17,8 @@ namespace host {
 // "Int32 3", "Double 3.5", "String \"a\"", "Bool true", "Null", "Void",
 // "Object": what a page author needs to tell Int32 from Double.
 std::string TypedValue(const NPVariant& value);
+// The values one after another: "Int32 3, String \"a\"".
+std::string TypedValues(const NPVariant* values, uint32_t count);
 std::string NpErrorName(NPError error);
 
 class TracingBrowser : public Browser {

@@ -208,4 +208,37 @@ TEST_F(ScriptBridgeTest, ClosingGivesBackThePagesReferencesAndCutsOffWhatThePlug
     EXPECT_EQ(browser.Errors(), 0u);
 }
 
+// An object of the plug-in with one property, "level", whose writes it
+// refuses; it counts the writes it is asked for.
+unsigned levelWrites = 0;
+
+bool HasLevel(host::NPObject*, host::NPIdentifier name) {
+    const char* text = host::Browser::IdentifierText(name);
+    return text && std::string(text) == "level";
+}
+
+bool RefuseWrite(host::NPObject*, host::NPIdentifier, const host::NPVariant*) {
+    ++levelWrites;
+    return false;
+}
+
+host::NPClass RefusingClass = {host::NP_CLASS_STRUCT_VERSION, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               HasLevel, nullptr, RefuseWrite, nullptr, nullptr, nullptr};
+
+TEST_F(ScriptBridgeTest, WritesGoToThePluginsPropertiesAndOtherNamesStayThePagesOwn) {
+    Use(NumberMode::Int32WhenIntegral);
+    host::NPObject* object = browser.CreateObject(nullptr, &RefusingClass);
+    bridge->PushObject(object);
+    duk_put_global_string(runtime->Context(), "o");
+    browser.ReleaseObject(object);
+    levelWrites = 0;
+    Run("var refused = ''; try { o.level = 1; } catch (e) { refused = e.message; }");
+    Run("o.mine = {n: 5}; var mine = o.mine.n, has = 'mine' in o, same = o.mine === o.mine;");
+    EXPECT_EQ(levelWrites, 1u);
+    duk_context* context = runtime->Context();
+    ASSERT_EQ(duk_peval_string(context, "[refused, mine, has, same].join(' ')"), 0);
+    EXPECT_STREQ(duk_get_string(context, -1), "Error setting property on NPObject! 5 true true");
+    duk_pop(context);
+}
+
 }  // namespace
