@@ -35,19 +35,31 @@ std::vector<std::string> SplitMimeTypes(const std::string& item) {
     return types;
 }
 
-bool ReadPluginFile(const std::wstring& path, const std::string& origin, PluginFile& file) {
-    if (PeMachineOf(path) != PeMachineI386)
-        return false;
+std::string ReadPluginFile(const std::wstring& path, const std::string& origin, PluginFile& file) {
+    PeHeader header = ReadPeHeader(path);
+    switch (header.kind) {
+    case PeHeader::Kind::Unreadable:
+        return "cannot be read";
+    case PeHeader::Kind::NotPe:
+        return "is no PE image";
+    case PeHeader::Kind::Image:
+        break;
+    }
+    if (header.machine != PeMachineI386)
+        return "is built for " + PeMachineName(header.machine) + ", not for i386";
+    if (header.sectionsEnd > header.fileSize)
+        return "is cut short: it has " + std::to_string(header.fileSize) + " bytes, its sections need " +
+               std::to_string(header.sectionsEnd);
     VersionResource version(path);
     std::vector<std::string> types = SplitMimeTypes(version.String("MIMEType"));
     if (types.empty())
-        return false;
+        return "has no MIMEType in its version resource";
     file.path = path;
     file.origin = origin;
     file.mimeTypes = types;
     file.productName = version.String("ProductName");
     file.description = version.String("FileDescription");
-    return true;
+    return {};
 }
 
 }  // namespace host

@@ -26,8 +26,10 @@ bool IsPluginFileName(const std::wstring& name);
 // The MIMEType item lists several types separated by '|'.
 std::vector<std::string> SplitMimeTypes(const std::string& item);
 
-// False for a file that is no i386 PE image or has no MIMEType.
-bool ReadPluginFile(const std::wstring& path, const std::string& origin, PluginFile& file);
+// Empty when the file is one a browser takes (an i386 PE image, whole, with
+// a MIMEType); else why it is passed over: "is built for x86-64 (machine
+// 0x8664), not for i386".
+std::string ReadPluginFile(const std::wstring& path, const std::string& origin, PluginFile& file);
 
 }  // namespace host
 

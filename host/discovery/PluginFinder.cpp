@@ -34,7 +34,8 @@ std::wstring TextValue(HKEY key, const wchar_t* name) {
 
 PluginFinder::PluginFinder(std::wstring folder) : folder_(std::move(folder)) {}
 
-std::vector<PluginFile> PluginFinder::Plugins() const {
+std::vector<PluginFile> PluginFinder::Plugins() {
+    passedOver_.clear();
     std::vector<PluginFile> plugins = InFolder();
     for (auto& found : Registered(HKEY_CURRENT_USER, "HKEY_CURRENT_USER"))
         plugins.push_back(found);
@@ -43,22 +44,29 @@ std::vector<PluginFile> PluginFinder::Plugins() const {
     return plugins;
 }
 
-bool PluginFinder::Find(const std::string& mimeType, PluginFile& found) const {
+bool PluginFinder::Find(const std::string& mimeType, PluginFile& found) {
     for (const PluginFile& plugin : Plugins()) {
         if (plugin.Serves(mimeType)) {
             found = plugin;
             return true;
         }
+        std::string served;
+        for (const std::string& type : plugin.mimeTypes)
+            served += (served.empty() ? "" : ", ") + type;
+        passedOver_.push_back(Utf8Of(plugin.path) + ", found " + plugin.origin + ", serves " + served + ", not " +
+                              mimeType);
     }
     return false;
 }
+
+const std::vector<std::string>& PluginFinder::PassedOver() const { return passedOver_; }
 
 std::string PluginFinder::Places() const {
     std::string registry = "Software\\MozillaPlugins under HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE";
     return folder_.empty() ? registry : "the plug-ins folder " + Utf8Of(folder_) + ", " + registry;
 }
 
-std::vector<PluginFile> PluginFinder::InFolder() const {
+std::vector<PluginFile> PluginFinder::InFolder() {
     std::vector<PluginFile> plugins;
     if (folder_.empty())
         return plugins;
@@ -69,24 +77,37 @@ std::vector<PluginFile> PluginFinder::InFolder() const {
     // short 8.3 names, where "*.dll" takes in longer extensions.
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE)
+    std::string place = "the plug-ins folder " + Utf8Of(folder_);
+    DWORD attributes = GetFileAttributesW(folder_.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        passedOver_.push_back(place + (attributes == INVALID_FILE_ATTRIBUTES ? " does not exist" : " is no folder"));
         return plugins;
+    }
+    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) {
+        passedOver_.push_back(place + " cannot be read");
+        return plugins;
+    }
     do {
         if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsPluginFileName(entry.cFileName))
             names.push_back(entry.cFileName);
     } while (FindNextFileW(search, &entry));
     FindClose(search);
     std::sort(names.begin(), names.end());
+    if (names.empty())
+        passedOver_.push_back(place + " has no np*.dll file");
     for (const std::wstring& name : names) {
         PluginFile plugin;
-        if (ReadPluginFile(folder + name, "in the plug-ins folder " + Utf8Of(folder_), plugin))
+        std::string why = ReadPluginFile(folder + name, "in " + place, plugin);
+        if (why.empty())
             plugins.push_back(plugin);
+        else
+            passedOver_.push_back(Utf8Of(folder + name) + " " + why);
     }
     return plugins;
 }
 
-std::vector<PluginFile> PluginFinder::Registered(HKEY root, const char* rootName) const {
+std::vector<PluginFile> PluginFinder::Registered(HKEY root, const char* rootName) {
     std::vector<PluginFile> plugins;
     HKEY list;
     if (RegOpenKeyExW(root, RegistryKey, 0, KEY_READ, &list) != ERROR_SUCCESS)
@@ -105,9 +126,20 @@ std::vector<PluginFile> PluginFinder::Registered(HKEY root, const char* rootName
         std::wstring path = TextValue(entry, L"Path");
         RegCloseKey(entry);
         PluginFile plugin;
-        std::string origin = std::string("registered under ") + rootName + "\\Software\\MozillaPlugins\\" + Utf8Of(name);
-        if (!path.empty() && ReadPluginFile(path, origin, plugin))
+        std::string key = std::string(rootName) + "\\Software\\MozillaPlugins\\" + Utf8Of(name);
+        if (path.empty()) {
+            passedOver_.push_back(key + " has no Path");
+            continue;
+        }
+        if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            passedOver_.push_back(key + " names a Path that does not exist: " + Utf8Of(path));
+            continue;
+        }
+        std::string why = ReadPluginFile(path, "registered under " + key, plugin);
+        if (why.empty())
             plugins.push_back(plugin);
+        else
+            passedOver_.push_back(Utf8Of(path) + ", the Path of " + key + ", " + why);
     }
     RegCloseKey(list);
     return plugins;

@@ -21,18 +21,23 @@ public:
     virtual ~PluginFinder() = default;
 
     // Every plug-in found, in the order a browser would prefer them.
-    virtual std::vector<PluginFile> Plugins() const;
+    virtual std::vector<PluginFile> Plugins();
     // The first of them that serves the type; false when none does.
-    virtual bool Find(const std::string& mimeType, PluginFile& found) const;
+    virtual bool Find(const std::string& mimeType, PluginFile& found);
     // Where Find looks, for a report when it finds nothing.
     virtual std::string Places() const;
+    // What the last Plugins or Find passed over and why, one line each: the
+    // folder, each np*.dll looked at, each registry entry, each plug-in
+    // that serves other types.
+    const std::vector<std::string>& PassedOver() const;
 
 protected:
-    virtual std::vector<PluginFile> InFolder() const;
-    virtual std::vector<PluginFile> Registered(HKEY root, const char* rootName) const;
+    virtual std::vector<PluginFile> InFolder();
+    virtual std::vector<PluginFile> Registered(HKEY root, const char* rootName);
 
 private:
     std::wstring folder_;
+    std::vector<std::string> passedOver_;
 };
 
 }  // namespace host

@@ -80,7 +80,10 @@ int PageSession::Run() {
 bool PageSession::Load() {
     PluginFinder finder(options_.pluginsFolder);
     PluginFile found;
-    if (!finder.Find(PageMimeType, found)) {
+    bool any = finder.Find(PageMimeType, found);
+    for (const std::string& passed : finder.PassedOver())
+        output_.Host("passed over: " + passed);
+    if (!any) {
         output_.Host(std::string("no plug-in serves ") + PageMimeType + " in " + finder.Places());
         return false;
     }

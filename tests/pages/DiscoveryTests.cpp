@@ -5,6 +5,7 @@
 #include "PluginFile.h"
 #include "PluginFinder.h"
 #include "PluginModule.h"
+#include "WideText.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,51 @@ TEST_F(PluginsFolder, KeepsTheNpDllsForI386ThatNameAMimeType) {
     EXPECT_EQ(chosen.description, "npMorvane-v-3.1.0.260043");
     EXPECT_EQ(chosen.origin.find("in the plug-ins folder"), 0u);
     EXPECT_FALSE(host::PluginFinder(folder).Find("application/other", chosen));
+}
+
+// Each file and folder passed over is reported with why.
+TEST_F(PluginsFolder, SaysWhyEachFileIsPassedOver) {
+    const struct {
+        const wchar_t* name;
+        std::vector<char> bytes;
+        const char* why;
+    } cases[] = {
+        {L"npText.dll", {'n', 'o', ' ', 'P', 'E'}, "npText.dll is no PE image"},
+        {L"npWide.dll", WithMachine(plugin, 0x8664), "npWide.dll is built for x86-64 (machine 0x8664), not for i386"},
+        {L"npHalf.dll", std::vector<char>(plugin.begin(), plugin.begin() + plugin.size() / 2),
+         "npHalf.dll is cut short: it has "},
+        {L"npKelvora.dll", component, "npKelvora.dll has no MIMEType in its version resource"},
+    };
+    for (const auto& c : cases)
+        Add(c.name, c.bytes);
+    host::PluginFinder finder(folder);
+    host::PluginFile chosen;
+    EXPECT_FALSE(finder.Find("application/grid-plugin-version-1.0.0.1", chosen));
+    std::string report;
+    for (const std::string& line : finder.PassedOver())
+        report += line + "\n";
+    for (const auto& c : cases)
+        EXPECT_NE(report.find(c.why), std::string::npos) << c.why << " in\n" << report;
+}
+
+TEST_F(PluginsFolder, SaysWhyAFolderGivesNothing) {
+    std::string folderName = host::Utf8Of(folder);
+    host::PluginFinder empty(folder);
+    empty.Plugins();
+    ASSERT_FALSE(empty.PassedOver().empty());
+    EXPECT_EQ(empty.PassedOver()[0], "the plug-ins folder " + folderName + " has no np*.dll file");
+
+    host::PluginFinder missing(folder + L"missing\\");
+    missing.Plugins();
+    ASSERT_FALSE(missing.PassedOver().empty());
+    EXPECT_EQ(missing.PassedOver()[0], "the plug-ins folder " + folderName + "missing\\ does not exist");
+
+    Add(L"npMorvane.dll", plugin);
+    host::PluginFinder other(folder);
+    host::PluginFile chosen;
+    EXPECT_FALSE(other.Find("application/other", chosen));
+    EXPECT_EQ(other.PassedOver().back(), folderName + "npMorvane.dll, found in the plug-ins folder " + folderName +
+                                             ", serves application/grid-plugin-version-1.0.0.1, not application/other");
 }
 
 }  // namespace

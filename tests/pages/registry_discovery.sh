@@ -39,4 +39,14 @@ output=$(run_host) || status=$?
 echo "$output"
 [ "$status" -eq 2 ]
 grep -qF "no plug-in serves application/grid-plugin-version-1.0.0.1" <<<"$output"
-echo "registration found, per user and per machine, and gone after unregistering"
+
+# Entries that lead nowhere are named with why.
+wine_run wine reg add 'HKCU\Software\MozillaPlugins\@stale' /v Path /d 'C:\nowhere\npStale.dll' /f
+wine_run wine reg add 'HKCU\Software\MozillaPlugins\@pathless' /v Description /d 'no Path' /f
+status=0
+output=$(run_host) || status=$?
+echo "$output"
+[ "$status" -eq 2 ]
+grep -qF 'host: passed over: HKEY_CURRENT_USER\Software\MozillaPlugins\@stale names a Path that does not exist: C:\nowhere\npStale.dll' <<<"$output"
+grep -qF 'host: passed over: HKEY_CURRENT_USER\Software\MozillaPlugins\@pathless has no Path' <<<"$output"
+echo "registration found, per user and per machine, gone after unregistering, and stale entries named"
