@@ -8,6 +8,9 @@ set -euo pipefail
 bin=$1
 page=$2
 
+# Each step says when it starts: the fresh prefix alone takes about 10 s.
+step() { echo "registration test, ${SECONDS} s: $*"; }
+step "a fresh Wine prefix of its own"
 . "$(dirname "$0")/../fresh-prefix.sh"
 mkdir "$work/empty"
 empty=$(winepath -w "$work/empty")
@@ -26,10 +29,12 @@ expect_found() {
 }
 
 cd "$bin"
+step "registering for the current user"
 wine_run wine cmd /c register.cmd
 expect_found HKEY_CURRENT_USER
 wine_run wine cmd /c unregister.cmd
 
+step "registering for the machine"
 wine_run wine cmd /c register.cmd /machine
 expect_found HKEY_LOCAL_MACHINE
 wine_run wine cmd /c unregister.cmd /machine
@@ -41,6 +46,7 @@ echo "$output"
 grep -qF "no plug-in serves application/grid-plugin-version-1.0.0.1" <<<"$output"
 
 # Entries that lead nowhere are named with why.
+step "entries that lead nowhere"
 wine_run wine reg add 'HKCU\Software\MozillaPlugins\@stale' /v Path /d 'C:\nowhere\npStale.dll' /f
 wine_run wine reg add 'HKCU\Software\MozillaPlugins\@pathless' /v Description /d 'no Path' /f
 status=0
