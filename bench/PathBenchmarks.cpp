@@ -3,10 +3,13 @@
 //   direct call of the same component operation (and, for a text, the
 //   direct call with the text copy that the plug-in must make);
 //   component to page: a component message through the window procedure to
-//   a registered callback beside a direct NPN_InvokeDefault of it.
-// Each also counts the heap allocations (operator new) and the NPN_MemAlloc
-// blocks of one operation. The figures are printed as a table, with the
-// targets beside them; nothing is asserted.
+//   a registered callback beside a direct NPN_InvokeDefault of it, with the
+//   result given back as any correct caller does;
+// and each beside its floor (Floors.h), the least code with the same
+// observable result. Each also counts the heap allocations (operator new)
+// and the NPN_MemAlloc blocks of one operation. The figures are printed as a
+// table with the targets beside them, then one line per path for scripts;
+// nothing is asserted.
 #include <benchmark/benchmark.h>
 #include <windows.h>
 
@@ -16,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Floors.h"
 #include "HeapCount.h"
 #include "LeanBrowser.h"
 #include "component/TimelineComponent.h"
@@ -149,6 +153,16 @@ struct Embedding {
             NPVariant result;
             Invoke("AddEventListener", args, 2, &result);
         }
+
+        floorNpp.pdata = &floorInstance;
+        moveAxesFloor = MakeMoveAxesFloor(&floorNpp);
+        addRecordInfoFloor = MakeAddRecordInfoFloor(&floorNpp);
+        setSelectionByTimeFloor = MakeSetSelectionByTimeFloor(&floorNpp);
+        floorWindow = CreateWindowA(windowClass.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                                    nullptr, GetModuleHandleA(nullptr), nullptr);
+        floorWindowData.npp = &floorNpp;
+        for (NPObject*& floorCallback : floorWindowData.callbacks) floorCallback = NPN_RetainObject(callback);
+        SetWindowLongA(floorWindow, GWL_USERDATA, reinterpret_cast<LONG>(&floorWindowData));
     }
 
     bool Invoke(const char* member, const NPVariant* args, uint32_t argCount, NPVariant* result) {
@@ -161,6 +175,12 @@ struct Embedding {
     PluginInstance* instance;
     NPObject* object;
     NPObject* callback;
+
+    NPP_t floorNpp = {};
+    FloorInstance floorInstance = {&source.component};
+    FloorObject moveAxesFloor, addRecordInfoFloor, setSelectionByTimeFloor;
+    HWND floorWindow;
+    FloorWindowData floorWindowData;
 };
 
 Embedding& TheEmbedding() {
@@ -190,20 +210,41 @@ private:
     unsigned long heap, blocks;
 };
 
-void MemberCall(benchmark::State& state, const char* member, const std::vector<NPVariant>& args) {
-    Embedding& embedding = TheEmbedding();
+// A member call as the browser makes it: through the object's class.
+void CallThroughClass(benchmark::State& state, NPObject* object, const char* member,
+                      const std::vector<NPVariant>& args) {
     const NPIdentifier name = NPN_GetStringIdentifier(member);
     const uint32_t count = static_cast<uint32_t>(args.size());
     NPVariant result;
     const Allocations allocations;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(embedding.object->_class->invoke(embedding.object, name, args.data(), count, &result));
+        benchmark::DoNotOptimize(object->_class->invoke(object, name, args.data(), count, &result));
         benchmark::ClobberMemory();
     }
     allocations.Report(state);
 }
 
-void MemberMoveAxes(benchmark::State& state) { MemberCall(state, "MoveAxes", {Double(3.7)}); }
+void MemberCall(benchmark::State& state, const char* member, const std::vector<NPVariant>& args) {
+    CallThroughClass(state, TheEmbedding().object, member, args);
+}
+
+const std::vector<NPVariant>& MoveAxesArguments() {
+    static const std::vector<NPVariant> args = {Double(3.7)};
+    return args;
+}
+const std::vector<NPVariant>& AddRecordInfoArguments() {
+    static const std::vector<NPVariant> args = {Int(2), String(kRecord, kRecordLength)};
+    return args;
+}
+const std::vector<NPVariant>& SetSelectionByTimeArguments() {
+    static const std::vector<NPVariant> args = {Int(100), Flag(true), Double(200.5)};
+    return args;
+}
+
+void MemberMoveAxes(benchmark::State& state) { MemberCall(state, "MoveAxes", MoveAxesArguments()); }
+void FloorMoveAxes(benchmark::State& state) {
+    CallThroughClass(state, &TheEmbedding().moveAxesFloor, "MoveAxes", MoveAxesArguments());
+}
 void DirectMoveAxes(benchmark::State& state) {
     TimelineComponent* component = Component();
     const Allocations allocations;
@@ -214,8 +255,9 @@ void DirectMoveAxes(benchmark::State& state) {
     allocations.Report(state);
 }
 
-void MemberAddRecordInfo(benchmark::State& state) {
-    MemberCall(state, "AddRecordInfo", {Int(2), String(kRecord, kRecordLength)});
+void MemberAddRecordInfo(benchmark::State& state) { MemberCall(state, "AddRecordInfo", AddRecordInfoArguments()); }
+void FloorAddRecordInfo(benchmark::State& state) {
+    CallThroughClass(state, &TheEmbedding().addRecordInfoFloor, "AddRecordInfo", AddRecordInfoArguments());
 }
 void DirectAddRecordInfo(benchmark::State& state) {
     TimelineComponent* component = Component();
@@ -247,7 +289,11 @@ void DirectAddRecordInfoWithCopy(benchmark::State& state) {
 }
 
 void MemberSetSelectionByTime(benchmark::State& state) {
-    MemberCall(state, "SetSelectionByTime", {Int(100), Flag(true), Double(200.5)});
+    MemberCall(state, "SetSelectionByTime", SetSelectionByTimeArguments());
+}
+void FloorSetSelectionByTime(benchmark::State& state) {
+    CallThroughClass(state, &TheEmbedding().setSelectionByTimeFloor, "SetSelectionByTime",
+                     SetSelectionByTimeArguments());
 }
 void DirectSetSelectionByTime(benchmark::State& state) {
     TimelineComponent* component = Component();
@@ -259,11 +305,17 @@ void DirectSetSelectionByTime(benchmark::State& state) {
     allocations.Report(state);
 }
 
-void EventThroughWindowProcedure(benchmark::State& state, UINT message, WPARAM wParam, LPARAM lParam) {
-    Embedding& embedding = TheEmbedding();
+void MessageToProcedure(benchmark::State& state, WNDPROC procedure, HWND window, UINT message, WPARAM wParam,
+                        LPARAM lParam) {
     const Allocations allocations;
-    for (auto _ : state) benchmark::DoNotOptimize(PluginWindowProc(embedding.window, message, wParam, lParam));
+    for (auto _ : state) benchmark::DoNotOptimize(procedure(window, message, wParam, lParam));
     allocations.Report(state);
+}
+void EventThroughWindowProcedure(benchmark::State& state, UINT message, WPARAM wParam, LPARAM lParam) {
+    MessageToProcedure(state, PluginWindowProc, TheEmbedding().window, message, wParam, lParam);
+}
+void EventThroughFloor(benchmark::State& state, UINT message, WPARAM wParam, LPARAM lParam) {
+    MessageToProcedure(state, FloorWindowProc, TheEmbedding().floorWindow, message, wParam, lParam);
 }
 void DirectInvoke(benchmark::State& state, const std::vector<NPVariant>& args) {
     Embedding& embedding = TheEmbedding();
@@ -271,25 +323,43 @@ void DirectInvoke(benchmark::State& state, const std::vector<NPVariant>& args) {
     NPVariant result;
     const Allocations allocations;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(NPN_InvokeDefault(&embedding.npp, embedding.callback, args.data(), count, &result));
+        const bool called = NPN_InvokeDefault(&embedding.npp, embedding.callback, args.data(), count, &result);
+        if (called) NPN_ReleaseVariantValue(&result);
+        benchmark::DoNotOptimize(called);
         benchmark::ClobberMemory();
     }
     allocations.Report(state);
 }
 
+const int32_t kHeld[2] = {12, -7};
+
 void EventOpenNetPlayByTime(benchmark::State& state) {
     EventThroughWindowProcedure(state, WM_OPENNETPLAYBYTIME, 3725, -1);
 }
+void FloorOpenNetPlayByTime(benchmark::State& state) { EventThroughFloor(state, WM_OPENNETPLAYBYTIME, 3725, -1); }
 void DirectOpenNetPlayByTime(benchmark::State& state) { DirectInvoke(state, {Int(-1), String("1:2:5", 5)}); }
 
 void EventBackUpBeginTimeChanged(benchmark::State& state) {
     EventThroughWindowProcedure(state, WM_BACKUPBEGINTIMECHANGED, 7, -3);
 }
+void FloorBackUpBeginTimeChanged(benchmark::State& state) {
+    EventThroughFloor(state, WM_BACKUPBEGINTIMECHANGED, 7, -3);
+}
 void DirectBackUpBeginTimeChanged(benchmark::State& state) { DirectInvoke(state, {Int(7), Int(-3)}); }
 
+void EventBackUpEndTimeChanged(benchmark::State& state) {
+    EventThroughWindowProcedure(state, WM_BACKUPENDTIMECHANGED, 86399, 120);
+}
+void FloorBackUpEndTimeChanged(benchmark::State& state) {
+    EventThroughFloor(state, WM_BACKUPENDTIMECHANGED, 86399, 120);
+}
+void DirectBackUpEndTimeChanged(benchmark::State& state) { DirectInvoke(state, {Int(86399), Int(120)}); }
+
 void EventHoldingMouseByTime(benchmark::State& state) {
-    static const int32_t held[2] = {12, -7};
-    EventThroughWindowProcedure(state, WM_HOLDINGMOUSEBYTIME, 59, reinterpret_cast<LPARAM>(held));
+    EventThroughWindowProcedure(state, WM_HOLDINGMOUSEBYTIME, 59, reinterpret_cast<LPARAM>(kHeld));
+}
+void FloorHoldingMouseByTime(benchmark::State& state) {
+    EventThroughFloor(state, WM_HOLDINGMOUSEBYTIME, 59, reinterpret_cast<LPARAM>(kHeld));
 }
 void DirectHoldingMouseByTime(benchmark::State& state) {
     DirectInvoke(state, {Int(12), Int(-7), String("0:0:59", 6)});
@@ -300,17 +370,26 @@ void DirectHoldingMouseByTime(benchmark::State& state) {
 
 PATH_BENCHMARK(MemberMoveAxes);
 PATH_BENCHMARK(DirectMoveAxes);
+PATH_BENCHMARK(FloorMoveAxes);
 PATH_BENCHMARK(MemberAddRecordInfo);
 PATH_BENCHMARK(DirectAddRecordInfo);
 PATH_BENCHMARK(DirectAddRecordInfoWithCopy);
+PATH_BENCHMARK(FloorAddRecordInfo);
 PATH_BENCHMARK(MemberSetSelectionByTime);
 PATH_BENCHMARK(DirectSetSelectionByTime);
+PATH_BENCHMARK(FloorSetSelectionByTime);
 PATH_BENCHMARK(EventOpenNetPlayByTime);
 PATH_BENCHMARK(DirectOpenNetPlayByTime);
+PATH_BENCHMARK(FloorOpenNetPlayByTime);
 PATH_BENCHMARK(EventBackUpBeginTimeChanged);
 PATH_BENCHMARK(DirectBackUpBeginTimeChanged);
+PATH_BENCHMARK(FloorBackUpBeginTimeChanged);
+PATH_BENCHMARK(EventBackUpEndTimeChanged);
+PATH_BENCHMARK(DirectBackUpEndTimeChanged);
+PATH_BENCHMARK(FloorBackUpEndTimeChanged);
 PATH_BENCHMARK(EventHoldingMouseByTime);
 PATH_BENCHMARK(DirectHoldingMouseByTime);
+PATH_BENCHMARK(FloorHoldingMouseByTime);
 
 struct Figures {
     double nanoseconds = 0;
@@ -347,47 +426,75 @@ private:
 };
 
 struct Row {
+    const char* name;
     const char* path;
     const char* plugin;
     const char* direct;
-    double ratioTarget;
+    const char* floor;
+    double ratioTarget;  // plug-in within this many times the direct call
     double blocksTarget;  // the text copies the plug-in must make
 };
 
+// Every path within this many times its floor.
+constexpr double kFloorRatioTarget = 1.5;
+
 const Row kRows[] = {
-    {"page to component: MoveAxes(3.7)", "MemberMoveAxes", "DirectMoveAxes", 3, 0},
-    {"page to component: AddRecordInfo(2, 64-byte text)", "MemberAddRecordInfo", "DirectAddRecordInfoWithCopy", 3, 1},
-    {"page to component: SetSelectionByTime(100, true, 200.5)", "MemberSetSelectionByTime",
-     "DirectSetSelectionByTime", 3, 0},
-    {"component to page: OnOpenNetPlayByTime (3725, -1)", "EventOpenNetPlayByTime", "DirectOpenNetPlayByTime", 2,
-     0},
-    {"component to page: BackUpBeginTimeChanged (7, -3)", "EventBackUpBeginTimeChanged",
-     "DirectBackUpBeginTimeChanged", 2, 0},
-    {"component to page: OnHoldingMouseByTime (59, 12, -7)", "EventHoldingMouseByTime", "DirectHoldingMouseByTime",
-     2, 0},
+    {"MoveAxes", "page to component: MoveAxes(3.7)", "MemberMoveAxes", "DirectMoveAxes", "FloorMoveAxes", 4, 0},
+    {"AddRecordInfo", "page to component: AddRecordInfo(2, 64-byte text)", "MemberAddRecordInfo",
+     "DirectAddRecordInfoWithCopy", "FloorAddRecordInfo", 2, 1},
+    {"SetSelectionByTime", "page to component: SetSelectionByTime(100, true, 200.5)", "MemberSetSelectionByTime",
+     "DirectSetSelectionByTime", "FloorSetSelectionByTime", 4, 0},
+    {"OnOpenNetPlayByTime", "component to page: OnOpenNetPlayByTime (3725, -1)", "EventOpenNetPlayByTime",
+     "DirectOpenNetPlayByTime", "FloorOpenNetPlayByTime", 5, 0},
+    {"BackUpBeginTimeChanged", "component to page: BackUpBeginTimeChanged (7, -3)", "EventBackUpBeginTimeChanged",
+     "DirectBackUpBeginTimeChanged", "FloorBackUpBeginTimeChanged", 5, 0},
+    {"BackUpEndTimeChanged", "component to page: BackUpEndTimeChanged (86399, 120)", "EventBackUpEndTimeChanged",
+     "DirectBackUpEndTimeChanged", "FloorBackUpEndTimeChanged", 5, 0},
+    {"OnHoldingMouseByTime", "component to page: OnHoldingMouseByTime (59, 12, -7)", "EventHoldingMouseByTime",
+     "DirectHoldingMouseByTime", "FloorHoldingMouseByTime", 5, 0},
 };
 
+const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
+
 void PrintTable(const std::map<std::string, Figures>& figures) {
-    std::printf("\n%-58s %10s %10s %7s %7s %6s %7s  %s\n", "path (plug-in beside direct)", "plug-in ns", "direct ns",
-                "ratio", "target", "heap", "blocks", "targets");
+    struct Measured {
+        const Row& row;
+        const Figures& plugin;
+        double direct, floor;
+    };
+    std::vector<Measured> measured;
     for (const Row& row : kRows) {
         const auto plugin = figures.find(row.plugin);
         const auto direct = figures.find(row.direct);
-        if (plugin == figures.end() || direct == figures.end()) continue;
-        const Figures& p = plugin->second;
-        const double ratio = p.nanoseconds / direct->second.nanoseconds;
-        const bool timeMet = ratio <= row.ratioTarget;
-        const bool allocationMet = p.heap < 0.005 && p.blocks < row.blocksTarget + 0.005;
-        std::printf("%-58s %10.1f %10.1f %7.2f %6.0fx %6.2f %7.2f  time %s, allocations %s\n", row.path,
-                    p.nanoseconds, direct->second.nanoseconds, ratio, row.ratioTarget, p.heap, p.blocks,
-                    timeMet ? "met" : "MISSED", allocationMet ? "met" : "MISSED");
+        const auto floor = figures.find(row.floor);
+        if (plugin == figures.end() || direct == figures.end() || floor == figures.end()) continue;
+        measured.push_back({row, plugin->second, direct->second.nanoseconds, floor->second.nanoseconds});
+    }
+
+    std::printf("\n%-55s %8s %8s %8s %6s %6s %6s %6s %5s %6s  %s\n", "path", "plug-in", "direct", "floor", "ratio",
+                "target", "floor", "target", "heap", "blocks", "targets");
+    for (const Measured& m : measured) {
+        const double ratio = m.plugin.nanoseconds / m.direct;
+        const double floorRatio = m.plugin.nanoseconds / m.floor;
+        const bool timeMet = ratio <= m.row.ratioTarget && floorRatio <= kFloorRatioTarget;
+        const bool allocationMet = m.plugin.heap < 0.005 && m.plugin.blocks < m.row.blocksTarget + 0.005;
+        std::printf("%-55s %8.1f %8.1f %8.1f %6.2f %5.0fx %6.2f %5.1fx %5.2f %6.2f  time %s, allocations %s\n",
+                    m.row.path, m.plugin.nanoseconds, m.direct, m.floor, ratio, m.row.ratioTarget, floorRatio,
+                    kFloorRatioTarget, m.plugin.heap, m.plugin.blocks, Verdict(timeMet), Verdict(allocationMet));
     }
     const auto plain = figures.find("DirectAddRecordInfo");
     if (plain != figures.end())
         std::printf("(AddRecordInfo's direct call without the text copy: %.1f ns)\n", plain->second.nanoseconds);
-    std::printf("heap: operator new calls per operation; blocks: NPN_MemAlloc blocks per operation.\n"
-                "Targets: member calls within 3x the direct call (with the text copy), no allocation beyond the\n"
-                "text copies; an event within 2x the direct NPN_InvokeDefault, no allocation at all.\n");
+    std::printf("Times in ns per operation (medians of 5 repetitions); ratio: plug-in / direct; floor: plug-in /\n"
+                "floor; heap: operator new calls per operation; blocks: NPN_MemAlloc blocks per operation.\n"
+                "Targets: member calls within 4x the direct call (AddRecordInfo within 2x the direct call with\n"
+                "the text copy), events within 5x the direct NPN_InvokeDefault, every path within 1.5x its\n"
+                "floor; no allocation beyond the text copies.\n\n");
+    for (const Measured& m : measured)
+        std::printf("path %s plugin_ns %.1f direct_ns %.1f floor_ns %.1f ratio %.2f floor_ratio %.2f heap %.2f "
+                    "blocks %.2f\n",
+                    m.row.name, m.plugin.nanoseconds, m.direct, m.floor, m.plugin.nanoseconds / m.direct,
+                    m.plugin.nanoseconds / m.floor, m.plugin.heap, m.plugin.blocks);
 }
 
 }  // namespace

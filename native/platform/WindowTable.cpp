@@ -6,7 +6,9 @@
 #include <windows.h>
 
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -36,14 +38,35 @@ std::map<std::string, WNDPROC, NoCase>& Classes() {
     return classes;
 }
 
-std::map<HWND, Window>& Windows() {
-    static std::map<HWND, Window> windows;
+// The live windows in a flat table: a process has a handful, and a walk
+// over them is cheaper than any tree, so that the layer costs the plug-in's
+// hot paths little more than the system's own lookup. Each window keeps its
+// place in memory while others come and go.
+struct LiveWindow {
+    HWND handle;
+    std::unique_ptr<Window> window;
+};
+
+std::vector<LiveWindow>& Windows() {
+    static std::vector<LiveWindow> windows;
     return windows;
 }
 
 Window* Find(HWND handle) {
-    const auto found = Windows().find(handle);
-    return found == Windows().end() ? nullptr : &found->second;
+    for (const LiveWindow& live : Windows()) {
+        if (live.handle == handle) return live.window.get();
+    }
+    return nullptr;
+}
+
+void Forget(HWND handle) {
+    std::vector<LiveWindow>& windows = Windows();
+    for (auto live = windows.begin(); live != windows.end(); ++live) {
+        if (live->handle == handle) {
+            windows.erase(live);
+            return;
+        }
+    }
 }
 
 // Handles start high and step by 16 so that they look like nothing else.
@@ -75,7 +98,8 @@ HWND WINAPI CreateWindowA(LPCSTR className, LPCSTR, DWORD, int x, int y, int wid
     const auto windowClass = Classes().find(className);
     if (windowClass == Classes().end()) return nullptr;
     const HWND handle = NewHandle();
-    Windows()[handle] = Window{windowClass->second, 0, x, y, width, height, false, false, {}};
+    Windows().push_back(
+        {handle, std::unique_ptr<Window>(new Window{windowClass->second, 0, x, y, width, height, false, false, {}})});
     return handle;
 }
 
@@ -85,7 +109,7 @@ BOOL WINAPI DestroyWindow(HWND handle) {
     window->destroying = true;
     Deliver(handle, WM_DESTROY, 0, 0);
     Deliver(handle, WM_NCDESTROY, 0, 0);
-    Windows().erase(handle);
+    Forget(handle);
     return TRUE;
 }
 
