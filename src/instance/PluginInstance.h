@@ -30,24 +30,24 @@ public:
     void ResizeComponent();
 
     // Script members.
-    bool AddEventListener(const NPVariant* args, uint32_t argCount, NPVariant* result);
-    bool EnlargeAxes(const NPVariant* args, uint32_t argCount, NPVariant* result);
-    bool SetSelectionByTime(const NPVariant* args, uint32_t argCount, NPVariant* result);
-    bool MoveAxes(const NPVariant* args, uint32_t argCount, NPVariant* result);
-    bool AddRecordInfo(const NPVariant* args, uint32_t argCount, NPVariant* result);
-    bool ClearAllAxesRecordInfo(const NPVariant* args, uint32_t argCount, NPVariant* result);
-    bool SetNetPlayTime(const NPVariant* args, uint32_t argCount, NPVariant* result);
-    bool ClearRecordInfo(const NPVariant* args, uint32_t argCount, NPVariant* result);
-    bool EnableBackUpTimeSelect(const NPVariant* args, uint32_t argCount, NPVariant* result);
-    bool SetShowType(const NPVariant* args, uint32_t argCount, NPVariant* result);
-    bool SetAxesShowNumber(const NPVariant* args, uint32_t argCount, NPVariant* result);
-    bool SetTimeCursorEnable(const NPVariant* args, uint32_t argCount, NPVariant* result);
-    bool SetSearchBeginTime(const NPVariant* args, uint32_t argCount, NPVariant* result);
-    bool AddRecordToSecAxes(const NPVariant* args, uint32_t argCount, NPVariant* result);
-    bool ShowSecAxes(const NPVariant* args, uint32_t argCount, NPVariant* result);
-    bool SetUI(const NPVariant* args, uint32_t argCount, NPVariant* result);
-    bool SetAxesSectionParam(const NPVariant* args, uint32_t argCount, NPVariant* result);
-    bool setProtolForWeb(const NPVariant* args, uint32_t argCount, NPVariant* result);
+    bool AddEventListener(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
+    bool EnlargeAxes(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
+    bool SetSelectionByTime(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
+    bool MoveAxes(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
+    bool AddRecordInfo(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
+    bool ClearAllAxesRecordInfo(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
+    bool SetNetPlayTime(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
+    bool ClearRecordInfo(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
+    bool EnableBackUpTimeSelect(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
+    bool SetShowType(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
+    bool SetAxesShowNumber(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
+    bool SetTimeCursorEnable(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
+    bool SetSearchBeginTime(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
+    bool AddRecordToSecAxes(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
+    bool ShowSecAxes(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
+    bool SetUI(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
+    bool SetAxesSectionParam(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
+    bool setProtolForWeb(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
 
     // Calls the page's callback for a component message; false when the
     // instance has no NPP or the page registered no callback for the event.

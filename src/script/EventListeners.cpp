@@ -11,7 +11,7 @@ void PluginInstance::ReleaseEventListeners() {
     }
 }
 
-bool PluginInstance::AddEventListener(const NPVariant* args, uint32_t argCount, NPVariant*) {
+bool PluginInstance::AddEventListener(const NPVariant* args, uint32_t argCount, NPVariant*) noexcept {
     if (argCount < 2 || args[0].type != NPVariantType_String || args[1].type != NPVariantType_Object) return false;
     TextCopy name(args[0].value.stringValue);
     if (!name) return false;

@@ -25,13 +25,17 @@ MemberEntry MemberTable[kMemberCount] = {
     {Method, "setProtolForWeb", nullptr, &PluginInstance::setProtolForWeb},
 };
 
-void ResolveMemberIdentifiers() {
-    for (MemberEntry& entry : MemberTable) entry.identifier = NPN_GetStringIdentifier(entry.name);
-}
+MemberSlot MemberSlots[kMemberSlotCount];
 
-const MemberEntry* FindMember(NPIdentifier name, MemberKind kind) {
-    for (const MemberEntry& entry : MemberTable) {
-        if (entry.kind == kind && entry.identifier == name) return &entry;
+void ResolveMemberIdentifiers() {
+    for (MemberSlot& slot : MemberSlots) slot = MemberSlot();
+    for (MemberEntry& entry : MemberTable) {
+        entry.identifier = NPN_GetStringIdentifier(entry.name);
+        // A later row of a name and kind would never be reached: the first
+        // row of a kind wins, as it does in the table.
+        if (FindMember(entry.identifier, entry.kind) != nullptr) continue;
+        uint32_t slot = FirstMemberSlot(entry.identifier);
+        while (MemberSlots[slot].entry != nullptr) slot = (slot + 1) % kMemberSlotCount;
+        MemberSlots[slot] = MemberSlot{entry.identifier, entry.kind, &entry};
     }
-    return nullptr;
 }

@@ -8,7 +8,7 @@ class PluginInstance;
 
 enum MemberKind : int32_t { DefaultCall = 1, Method = 2, PropertyGet = 3, PropertySet = 4 };
 
-typedef bool (PluginInstance::*MemberHandler)(const NPVariant* args, uint32_t argCount, NPVariant* result);
+typedef bool (PluginInstance::*MemberHandler)(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
 
 struct MemberEntry {
     MemberKind kind;
@@ -20,10 +20,39 @@ struct MemberEntry {
 constexpr uint32_t kMemberCount = 18;
 extern MemberEntry MemberTable[kMemberCount];
 
-// Gives every row the browser's identifier for its name.
+// Gives every row the browser's identifier for its name, and files the rows
+// by identifier for FindMember.
 void ResolveMemberIdentifiers();
 
+// The rows filed by identifier: an open-addressed table, kept under a third
+// full so that a name that is no member stops at an empty slot as soon as a
+// member is found.
+struct MemberSlot {
+    NPIdentifier identifier;
+    MemberKind kind;
+    const MemberEntry* entry;  // null: the slot is empty
+};
+constexpr uint32_t kMemberSlotBits = 6;
+constexpr uint32_t kMemberSlotCount = 1u << kMemberSlotBits;
+static_assert(kMemberSlotCount >= 3 * kMemberCount, "a third full at most");
+extern MemberSlot MemberSlots[kMemberSlotCount];
+
+// Where a search for an identifier starts: the top bits of the identifier
+// times 2^N / phi, which spreads aligned addresses and small numbers alike.
+inline uint32_t FirstMemberSlot(NPIdentifier name) {
+    constexpr bool wide = sizeof(uintptr_t) == 8;
+    constexpr uintptr_t spread = static_cast<uintptr_t>(wide ? 0x9E3779B97F4A7C15u : 0x9E3779B9u);
+    const uintptr_t spreadName = reinterpret_cast<uintptr_t>(name) * spread;
+    return static_cast<uint32_t>(spreadName >> (8 * sizeof(uintptr_t) - kMemberSlotBits));
+}
+
 // The first row of the kind whose identifier is `name`, or null.
-const MemberEntry* FindMember(NPIdentifier name, MemberKind kind);
+inline const MemberEntry* FindMember(NPIdentifier name, MemberKind kind) {
+    for (uint32_t slot = FirstMemberSlot(name);; slot = (slot + 1) % kMemberSlotCount) {
+        const MemberEntry* entry = MemberSlots[slot].entry;
+        if (entry == nullptr) return nullptr;
+        if (MemberSlots[slot].identifier == name && MemberSlots[slot].kind == kind) return entry;
+    }
+}
 
 #endif

@@ -1,9 +1,11 @@
-// Checking and converting the page's arguments for the script methods.
+// Checking and converting the page's arguments for the script methods. The
+// checks and the number rule are inline: every call of a method makes them.
 #ifndef NPMORVANE_SCRIPT_ARGUMENTS_H
 #define NPMORVANE_SCRIPT_ARGUMENTS_H
 
-#include <initializer_list>
+#include <cstring>
 
+#include "entry/BrowserFunctions.h"
 #include "entry/NpapiRecords.h"
 
 enum class ArgumentKind {
@@ -12,23 +14,59 @@ enum class ArgumentKind {
     Text     // String
 };
 
+inline bool IsOfKind(const NPVariant& value, ArgumentKind kind) {
+    switch (kind) {
+    case ArgumentKind::Number:
+        return value.type == NPVariantType_Int32 || value.type == NPVariantType_Double;
+    case ArgumentKind::Flag:
+        return value.type == NPVariantType_Bool;
+    case ArgumentKind::Text:
+        return value.type == NPVariantType_String;
+    }
+    return false;
+}
+
 // True when there are at least as many arguments as kinds and each of them
 // is of its kind; arguments beyond the kinds are not looked at.
-bool ArgumentsAre(const NPVariant* args, uint32_t argCount, std::initializer_list<ArgumentKind> kinds);
+template <ArgumentKind... kinds>
+bool ArgumentsAre(const NPVariant* args, uint32_t argCount) {
+    const NPVariant* arg = args;
+    return argCount >= sizeof...(kinds) && (IsOfKind(*arg++, kinds) && ...);
+}
 
 // A number argument as the component's int: doubles are truncated toward
 // zero and wrap to 32 bits; NaN, infinities and magnitudes of 2^63 or more
 // give 0.
-int32_t VariantToInt(const NPVariant& number);
+inline int32_t VariantToInt(const NPVariant& number) {
+    if (number.type == NPVariantType_Int32) return number.value.intValue;
+    const double value = number.value.doubleValue;
+    // Written so that NaN fails the test too.
+    if (!(value > -9223372036854775808.0 && value < 9223372036854775808.0)) return 0;
+    const uint64_t truncated = static_cast<uint64_t>(static_cast<int64_t>(value));
+    return static_cast<int32_t>(static_cast<uint32_t>(truncated));
+}
 
-void SetBoolResult(NPVariant* result, bool value);
+inline void SetBoolResult(NPVariant* result, bool value) {
+    result->type = NPVariantType_Bool;
+    result->value.boolValue = value;
+}
 
 // A zero-terminated copy of a String argument in browser memory, given back
 // when the copy goes out of scope. Empty (false) when no memory could be had.
 class TextCopy {
 public:
-    explicit TextCopy(const NPString& text);
-    ~TextCopy();
+    explicit TextCopy(const NPString& text) : block(nullptr) {
+        const uint32_t length = text.UTF8Length;
+        // length + 1 would wrap to an empty block.
+        if (length == UINT32_MAX) return;
+        block = static_cast<char*>(NPN_MemAlloc(length + 1));
+        if (block == nullptr) return;
+        std::memset(block, 0, length + 1);
+        if (length != 0) std::memcpy(block, text.UTF8Characters, length);
+    }
+    ~TextCopy() {
+        if (block != nullptr) NPN_MemFree(block);
+    }
     TextCopy(const TextCopy&) = delete;
     TextCopy& operator=(const TextCopy&) = delete;
 

@@ -4,56 +4,66 @@
 
 #include "instance/PluginInstance.h"
 
-void ScriptableObjectBase::Invalidate() {}
-bool ScriptableObjectBase::HasMethod(NPIdentifier) { return false; }
-bool ScriptableObjectBase::Invoke(NPIdentifier, const NPVariant*, uint32_t, NPVariant*) { return false; }
-bool ScriptableObjectBase::InvokeDefault(const NPVariant*, uint32_t, NPVariant*) { return false; }
-bool ScriptableObjectBase::HasProperty(NPIdentifier) { return false; }
-bool ScriptableObjectBase::GetProperty(NPIdentifier, NPVariant*) { return false; }
-bool ScriptableObjectBase::SetProperty(NPIdentifier, const NPVariant*) { return false; }
-bool ScriptableObjectBase::RemoveProperty(NPIdentifier) { return false; }
-bool ScriptableObjectBase::Enumerate(NPIdentifier**, uint32_t*) { return false; }
-bool ScriptableObjectBase::Construct(const NPVariant*, uint32_t, NPVariant*) { return false; }
+void ScriptableObjectBase::Invalidate() noexcept {}
+bool ScriptableObjectBase::HasMethod(NPIdentifier) noexcept { return false; }
+bool ScriptableObjectBase::Invoke(NPIdentifier, const NPVariant*, uint32_t, NPVariant*) noexcept { return false; }
+bool ScriptableObjectBase::InvokeDefault(const NPVariant*, uint32_t, NPVariant*) noexcept { return false; }
+bool ScriptableObjectBase::HasProperty(NPIdentifier) noexcept { return false; }
+bool ScriptableObjectBase::GetProperty(NPIdentifier, NPVariant*) noexcept { return false; }
+bool ScriptableObjectBase::SetProperty(NPIdentifier, const NPVariant*) noexcept { return false; }
+bool ScriptableObjectBase::RemoveProperty(NPIdentifier) noexcept { return false; }
+bool ScriptableObjectBase::Enumerate(NPIdentifier**, uint32_t*) noexcept { return false; }
+bool ScriptableObjectBase::Construct(const NPVariant*, uint32_t, NPVariant*) noexcept { return false; }
 
-bool ScriptableObject::HasMethod(NPIdentifier name) { return FindMember(name, Method) != nullptr; }
-
-bool ScriptableObject::Invoke(NPIdentifier name, const NPVariant* args, uint32_t argCount, NPVariant* result) {
-    return DispatchMember(name, Method, args, argCount, result);
-}
-
-bool ScriptableObject::InvokeDefault(const NPVariant* args, uint32_t argCount, NPVariant* result) {
-    return DispatchMember(nullptr, DefaultCall, args, argCount, result);
-}
-
-bool ScriptableObject::HasProperty(NPIdentifier name) {
-    return FindMember(name, PropertySet) != nullptr || FindMember(name, PropertyGet) != nullptr;
-}
-
-bool ScriptableObject::GetProperty(NPIdentifier name, NPVariant* result) {
-    return DispatchMember(name, PropertyGet, nullptr, 0, result);
-}
-
-bool ScriptableObject::SetProperty(NPIdentifier name, const NPVariant* value) {
-    return DispatchMember(name, PropertySet, value, 1, nullptr);
-}
-
-bool ScriptableObject::DispatchMember(NPIdentifier name, MemberKind kind, const NPVariant* args, uint32_t argCount,
-                                      NPVariant* result) {
-    NPVariant scratch;
-    NPVariant* answer = result != nullptr ? result : &scratch;
-    answer->type = NPVariantType_Bool;
-    answer->value.boolValue = false;
+// Inlined into each operation below, so that each ends in the call of the
+// handler.
+inline bool ScriptableObject::DispatchMember(NPIdentifier name, MemberKind kind, const NPVariant* args,
+                                             uint32_t argCount, NPVariant* result) noexcept {
+    if (result == nullptr) return DispatchIntoScratch(name, kind, args, argCount);
+    result->type = NPVariantType_Bool;
+    result->value.boolValue = false;
 
     const MemberEntry* entry = kind == DefaultCall ? &MemberTable[0] : FindMember(name, kind);
     if (entry == nullptr || entry->handler == nullptr) return false;
     if (npp == nullptr || npp->pdata == nullptr) return false;
     PluginInstance* instance = static_cast<PluginInstance*>(static_cast<PluginInstanceBase*>(npp->pdata));
-    return (instance->*entry->handler)(args, argCount, answer);
+    return (instance->*entry->handler)(args, argCount, result);
+}
+
+bool ScriptableObject::HasMethod(NPIdentifier name) noexcept { return FindMember(name, Method) != nullptr; }
+
+bool ScriptableObject::Invoke(NPIdentifier name, const NPVariant* args, uint32_t argCount,
+                              NPVariant* result) noexcept {
+    return DispatchMember(name, Method, args, argCount, result);
+}
+
+bool ScriptableObject::InvokeDefault(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept {
+    return DispatchMember(nullptr, DefaultCall, args, argCount, result);
+}
+
+bool ScriptableObject::HasProperty(NPIdentifier name) noexcept {
+    return FindMember(name, PropertySet) != nullptr || FindMember(name, PropertyGet) != nullptr;
+}
+
+bool ScriptableObject::GetProperty(NPIdentifier name, NPVariant* result) noexcept {
+    return DispatchMember(name, PropertyGet, nullptr, 0, result);
+}
+
+bool ScriptableObject::SetProperty(NPIdentifier name, const NPVariant* value) noexcept {
+    return DispatchMember(name, PropertySet, value, 1, nullptr);
+}
+
+bool ScriptableObject::DispatchIntoScratch(NPIdentifier name, MemberKind kind, const NPVariant* args,
+                                           uint32_t argCount) noexcept {
+    NPVariant scratch;
+    return DispatchMember(name, kind, args, argCount, &scratch);
 }
 
 namespace {
 
-ScriptableObjectBase* ObjectOf(NPObject* npobj) { return static_cast<ScriptableObjectBase*>(npobj); }
+// The class makes nothing but ScriptableObject objects, and the browser
+// calls it with none but its own (the cast of a reference tests for none).
+ScriptableObject* ObjectOf(NPObject* npobj) { return &static_cast<ScriptableObject&>(*npobj); }
 
 NPObject* Allocate(NPP npp, NPClass*) noexcept { return new (std::nothrow) ScriptableObject(npp); }
 

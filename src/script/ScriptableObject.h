@@ -11,36 +11,42 @@ class ScriptableObjectBase : public NPObject {
 public:
     ScriptableObjectBase() : NPObject() {}
     virtual ~ScriptableObjectBase() = default;
-    virtual void Invalidate();
-    virtual bool HasMethod(NPIdentifier name);
-    virtual bool Invoke(NPIdentifier name, const NPVariant* args, uint32_t argCount, NPVariant* result);
-    virtual bool InvokeDefault(const NPVariant* args, uint32_t argCount, NPVariant* result);
-    virtual bool HasProperty(NPIdentifier name);
-    virtual bool GetProperty(NPIdentifier name, NPVariant* result);
-    virtual bool SetProperty(NPIdentifier name, const NPVariant* value);
-    virtual bool RemoveProperty(NPIdentifier name);
-    virtual bool Enumerate(NPIdentifier** identifiers, uint32_t* count);
-    virtual bool Construct(const NPVariant* args, uint32_t argCount, NPVariant* result);
+    virtual void Invalidate() noexcept;
+    virtual bool HasMethod(NPIdentifier name) noexcept;
+    virtual bool Invoke(NPIdentifier name, const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
+    virtual bool InvokeDefault(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
+    virtual bool HasProperty(NPIdentifier name) noexcept;
+    virtual bool GetProperty(NPIdentifier name, NPVariant* result) noexcept;
+    virtual bool SetProperty(NPIdentifier name, const NPVariant* value) noexcept;
+    virtual bool RemoveProperty(NPIdentifier name) noexcept;
+    virtual bool Enumerate(NPIdentifier** identifiers, uint32_t* count) noexcept;
+    virtual bool Construct(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
 };
 
-class ScriptableObject : public ScriptableObjectBase {
+// Final, so that the class callbacks, which only ever see objects of this
+// type, call its operations directly and end in the call of the handler.
+class ScriptableObject final : public ScriptableObjectBase {
 public:
     explicit ScriptableObject(NPP instance) : npp(instance) {}
     ~ScriptableObject() override = default;
-    bool HasMethod(NPIdentifier name) override;
-    bool Invoke(NPIdentifier name, const NPVariant* args, uint32_t argCount, NPVariant* result) override;
-    bool InvokeDefault(const NPVariant* args, uint32_t argCount, NPVariant* result) override;
-    bool HasProperty(NPIdentifier name) override;
-    bool GetProperty(NPIdentifier name, NPVariant* result) override;
-    bool SetProperty(NPIdentifier name, const NPVariant* value) override;
+    bool HasMethod(NPIdentifier name) noexcept override;
+    bool Invoke(NPIdentifier name, const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept override;
+    bool InvokeDefault(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept override;
+    bool HasProperty(NPIdentifier name) noexcept override;
+    bool GetProperty(NPIdentifier name, NPVariant* result) noexcept override;
+    bool SetProperty(NPIdentifier name, const NPVariant* value) noexcept override;
 
     // The instance gives the object up: the browser may free the NPP while it
     // still holds the object, so later calls must not reach through it.
     void Detach() { npp = nullptr; }
 
 private:
-    bool DispatchMember(NPIdentifier name, MemberKind kind, const NPVariant* args, uint32_t argCount,
-                        NPVariant* result);
+    [[gnu::always_inline]] bool DispatchMember(NPIdentifier name, MemberKind kind, const NPVariant* args,
+                                               uint32_t argCount, NPVariant* result) noexcept;
+    // A call without a result writes into a variant of its own, apart from
+    // the member call itself so that it keeps no frame.
+    [[gnu::noinline]] bool DispatchIntoScratch(NPIdentifier name, MemberKind kind, const NPVariant* args,
+                                               uint32_t argCount) noexcept;
 
     NPP npp;
 };

@@ -1,5 +1,8 @@
 // The page's view of the plug-in object: which members exist and how calls
 // that find no member or no instance are answered.
+#include <map>
+#include <string>
+
 #include "PluginHarness.h"
 #include "entry/EntryPoints.h"
 #include "script/MemberTable.h"
@@ -8,6 +11,15 @@
 namespace {
 
 class ScriptableObjectTest : public PluginHarness {};
+
+// Identifiers as a browser may hand them out: the n-th new name gets n times
+// the stride; a stride of 0 gives every name the same identifier.
+uintptr_t identifierStride = 0;
+std::map<std::string, uintptr_t> identifierNumbers;
+NPIdentifier NumberedIdentifier(const NPUTF8* name) {
+    const uintptr_t number = identifierNumbers.emplace(name, identifierNumbers.size() + 1).first->second;
+    return reinterpret_cast<NPIdentifier>(identifierStride == 0 ? 1 : number * identifierStride);
+}
 
 TEST_F(ScriptableObjectTest, KnowsExactlyTheEighteenMethods) {
     ::NPObject* object = Object();
@@ -18,6 +30,28 @@ TEST_F(ScriptableObjectTest, KnowsExactlyTheEighteenMethods) {
     for (const char* name : {"setui", "enlargeaxes", "SetProtolForWeb", "MoveAxes ", "", "toString"}) {
         EXPECT_FALSE(object->_class->hasMethod(object, browser.GetStringIdentifier(name))) << name;
     }
+}
+
+TEST_F(ScriptableObjectTest, RowsAreFoundWhateverIdentifiersTheBrowserHandsOut) {
+    for (const uintptr_t stride : {uintptr_t(1), uintptr_t(8), uintptr_t(4096), uintptr_t(1) << 20, uintptr_t(0)}) {
+        SCOPED_TRACE(stride);
+        identifierStride = stride;
+        identifierNumbers.clear();
+        ::NPNetscapeFuncs table = *reinterpret_cast<::NPNetscapeFuncs*>(browser.Functions());
+        table.getstringidentifier = NumberedIdentifier;
+        ASSERT_EQ(NPERR_NO_ERROR, NP_Initialize(&table));
+        // With one identifier for every name, the first row wins.
+        for (const MemberEntry& entry : MemberTable) {
+            EXPECT_EQ(stride == 0 ? &MemberTable[0] : &entry, FindMember(NumberedIdentifier(entry.name), Method))
+                << entry.name;
+            EXPECT_EQ(nullptr, FindMember(NumberedIdentifier(entry.name), PropertyGet)) << entry.name;
+        }
+        for (int i = 0; i < 1000; ++i) {
+            const NPIdentifier other = NumberedIdentifier(("other" + std::to_string(i)).c_str());
+            EXPECT_EQ(stride == 0 ? &MemberTable[0] : nullptr, FindMember(other, Method)) << i;
+        }
+    }
+    ASSERT_EQ(NPERR_NO_ERROR, NP_Initialize(reinterpret_cast<::NPNetscapeFuncs*>(browser.Functions())));
 }
 
 TEST_F(ScriptableObjectTest, PropertiesAndOtherOperationsDecline) {
