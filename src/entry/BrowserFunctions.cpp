@@ -31,21 +31,3 @@ void TakeBrowserFunctions(const NPNetscapeFuncs& table) {
                 offsetof(NPNetscapeFuncs, pluginthreadasynccall));
     TakeEntries(table, offsetof(NPNetscapeFuncs, convertpoint), offsetof(NPNetscapeFuncs, convertpoint));
 }
-
-void* NPN_MemAlloc(uint32_t size) { return browserFuncs.memalloc(size); }
-
-void NPN_MemFree(void* ptr) { browserFuncs.memfree(ptr); }
-
-NPObject* NPN_CreateObject(NPP npp, NPClass* aClass) { return browserFuncs.createobject(npp, aClass); }
-
-NPObject* NPN_RetainObject(NPObject* obj) { return browserFuncs.retainobject(obj); }
-
-void NPN_ReleaseObject(NPObject* obj) { browserFuncs.releaseobject(obj); }
-
-NPIdentifier NPN_GetStringIdentifier(const NPUTF8* name) { return browserFuncs.getstringidentifier(name); }
-
-bool NPN_InvokeDefault(NPP npp, NPObject* obj, const NPVariant* args, uint32_t argCount, NPVariant* result) {
-    return browserFuncs.invokeDefault(npp, obj, args, argCount, result);
-}
-
-void NPN_ReleaseVariantValue(NPVariant* variant) { browserFuncs.releasevariantvalue(variant); }

@@ -15,13 +15,16 @@ constexpr uint32_t kBrowserTableMinimumSize = offsetof(NPNetscapeFuncs, releasev
 // not cover stay null.
 void TakeBrowserFunctions(const NPNetscapeFuncs& table);
 
-void* NPN_MemAlloc(uint32_t size);
-void NPN_MemFree(void* ptr);
-NPObject* NPN_CreateObject(NPP npp, NPClass* aClass);
-NPObject* NPN_RetainObject(NPObject* obj);
-void NPN_ReleaseObject(NPObject* obj);
-NPIdentifier NPN_GetStringIdentifier(const NPUTF8* name);
-bool NPN_InvokeDefault(NPP npp, NPObject* obj, const NPVariant* args, uint32_t argCount, NPVariant* result);
-void NPN_ReleaseVariantValue(NPVariant* variant);
+// The wrappers are inline: each is one call through the table.
+inline void* NPN_MemAlloc(uint32_t size) { return browserFuncs.memalloc(size); }
+inline void NPN_MemFree(void* ptr) { browserFuncs.memfree(ptr); }
+inline NPObject* NPN_CreateObject(NPP npp, NPClass* aClass) { return browserFuncs.createobject(npp, aClass); }
+inline NPObject* NPN_RetainObject(NPObject* obj) { return browserFuncs.retainobject(obj); }
+inline void NPN_ReleaseObject(NPObject* obj) { browserFuncs.releaseobject(obj); }
+inline NPIdentifier NPN_GetStringIdentifier(const NPUTF8* name) { return browserFuncs.getstringidentifier(name); }
+inline bool NPN_InvokeDefault(NPP npp, NPObject* obj, const NPVariant* args, uint32_t argCount, NPVariant* result) {
+    return browserFuncs.invokeDefault(npp, obj, args, argCount, result);
+}
+inline void NPN_ReleaseVariantValue(NPVariant* variant) { browserFuncs.releasevariantvalue(variant); }
 
 #endif

@@ -1,12 +1,48 @@
 // Decimal text of integers as the payloads and clock texts write them: no
-// padding, no grouping, a "-" before negative values.
+// padding, no grouping, a "-" before negative values. The 32-bit writers are
+// inline in their callers (the hot paths are compiled for size) and write
+// two digits per step from a table of digit pairs.
 #ifndef NPMORVANE_DECIMAL_H
 #define NPMORVANE_DECIMAL_H
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
-// Writes value at out and answers how many characters it wrote (at most 20).
-size_t WriteDecimal(char* out, int64_t value);
+// "00", "01", ..., "99", one after the other.
+extern const char kDigitPairs[201];
+
+// How many digits value has (1 to 10), without a branch.
+inline size_t DecimalLength(uint32_t value) {
+    return 1 + (value >= 10) + (value >= 100) + (value >= 1000) + (value >= 10000) + (value >= 100000) +
+           (value >= 1000000) + (value >= 10000000) + (value >= 100000000) + (value >= 1000000000);
+}
+
+// Writes value at out and answers how many characters it wrote (1 to 10).
+[[gnu::always_inline]] inline size_t WriteUnsigned(char* out, uint32_t value) {
+    const size_t length = DecimalLength(value);
+    char* at = out + length;
+    for (; value >= 100; value /= 100) {
+        at -= 2;
+        std::memcpy(at, kDigitPairs + 2 * (value % 100), 2);
+    }
+    if (value >= 10)
+        std::memcpy(at - 2, kDigitPairs + 2 * value, 2);
+    else
+        at[-1] = static_cast<char>('0' + value);
+    return length;
+}
+
+// Writes value at out and answers how many characters it wrote (1 to 11).
+[[gnu::always_inline]] inline size_t WriteSigned(char* out, int32_t value) {
+    if (value >= 0) return WriteUnsigned(out, static_cast<uint32_t>(value));
+    out[0] = '-';
+    // Negating in unsigned arithmetic keeps the most negative value exact.
+    return 1 + WriteUnsigned(out + 1, 0u - static_cast<uint32_t>(value));
+}
+
+// Any unsigned value (1 to 20 characters); beyond 32 bits nine digits at a
+// time.
+size_t WriteWideUnsigned(char* out, uint64_t value);
 
 #endif

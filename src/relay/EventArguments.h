@@ -1,4 +1,5 @@
-// Turning payload fields into the arguments of a page callback.
+// Turning payload fields into the arguments of a page callback. Everything
+// here is inline in the firing of an event.
 #ifndef NPMORVANE_EVENT_ARGUMENTS_H
 #define NPMORVANE_EVENT_ARGUMENTS_H
 
@@ -6,15 +7,55 @@
 #include <cstdint>
 
 #include "entry/NpapiRecords.h"
+#include "relay/Decimal.h"
 
-// The number a field's text stands for, read as atoi reads it (leading white
-// space, an optional sign, the digits up to the first other character; no
-// digits give 0), but without overflow: the value saturates far beyond any
-// 32-bit field.
-int64_t FieldNumber(const char* begin, const char* end);
+// A field's number, and where the field ends: at its separator "|", or at
+// the end of the text when it has none.
+struct FieldRead {
+    int64_t number;
+    const char* end;
+};
+
+// Reads the field at `begin` in one pass. The number is read as atoi reads
+// it (leading white space, an optional sign, the digits up to the first
+// other character; no digits give 0), but without overflow: the value
+// saturates at 2^62, far beyond any 32-bit field.
+[[gnu::always_inline]] inline FieldRead ReadField(const char* begin, const char* end) {
+    constexpr uint64_t kSaturation = uint64_t(1) << 62;
+    const char* at = begin;
+    while (at != end && (*at == ' ' || (*at >= '\t' && *at <= '\r'))) ++at;
+    bool negative = false;
+    if (at != end && (*at == '+' || *at == '-')) negative = *at++ == '-';
+    uint64_t value = 0;
+    for (; at != end && static_cast<unsigned char>(*at - '0') <= 9; ++at) {
+        const uint64_t digit = static_cast<uint64_t>(*at - '0');
+        // Below a tenth of the saturation no digit can reach it; above, the
+        // test comes before the multiplication, so the product cannot wrap.
+        if (value < kSaturation / 10)
+            value = value * 10 + digit;
+        else
+            value = value <= (kSaturation - digit) / 10 ? value * 10 + digit : kSaturation;
+    }
+    while (at != end && *at != '|') ++at;
+    const int64_t magnitude = static_cast<int64_t>(value);
+    return FieldRead{negative ? -magnitude : magnitude, at};
+}
+
+// The number of the field that runs from `begin` to `end`.
+inline int64_t FieldNumber(const char* begin, const char* end) { return ReadField(begin, end).number; }
 
 // A number for the page: an Int32 where it fits, otherwise an exact Double.
-NPVariant NumberArgument(int64_t value);
+inline NPVariant NumberArgument(int64_t value) {
+    NPVariant argument;
+    if (value >= INT32_MIN && value <= INT32_MAX) {
+        argument.type = NPVariantType_Int32;
+        argument.value.intValue = static_cast<int32_t>(value);
+    } else {
+        argument.type = NPVariantType_Double;
+        argument.value.doubleValue = static_cast<double>(value);
+    }
+    return argument;
+}
 
 // Hours, minutes and seconds of a count of seconds, joined by ":" with no
 // padding ("1:2:5"; negative counts give "-1:-2:-5").
@@ -22,9 +63,57 @@ struct ClockText {
     char text[64];
     uint32_t length;
 };
-ClockText MakeClockText(int64_t seconds);
+
+// Minutes and seconds: below 60, one digit or two.
+inline char* WriteBelowHundred(char* out, uint32_t value) {
+    if (value < 10) {
+        *out = static_cast<char>('0' + value);
+        return out + 1;
+    }
+    std::memcpy(out, kDigitPairs + 2 * value, 2);
+    return out + 2;
+}
+
+// Writes the clock text of `seconds` into `clock`.
+inline void WriteClockText(ClockText& clock, int64_t seconds) {
+    // The parts of a negative count are the negated parts of its magnitude,
+    // each written with its "-" unless it is 0.
+    const bool negative = seconds < 0;
+    const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(seconds) : static_cast<uint64_t>(seconds);
+    // Every count a message carries has 32 bits; only a wider one needs the
+    // wide division.
+    uint32_t minutes, rest;
+    uint64_t hours;
+    if (magnitude <= UINT32_MAX) {
+        const uint32_t narrow = static_cast<uint32_t>(magnitude);
+        hours = narrow / 3600;
+        minutes = narrow % 3600 / 60;
+        rest = narrow % 60;
+    } else {
+        hours = magnitude / 3600;
+        minutes = static_cast<uint32_t>(magnitude % 3600 / 60);
+        rest = static_cast<uint32_t>(magnitude % 60);
+    }
+    char* at = clock.text;
+    if (negative && hours != 0) *at++ = '-';
+    at += hours <= UINT32_MAX ? WriteUnsigned(at, static_cast<uint32_t>(hours)) : WriteWideUnsigned(at, hours);
+    *at++ = ':';
+    if (negative && minutes != 0) *at++ = '-';
+    at = WriteBelowHundred(at, minutes);
+    *at++ = ':';
+    if (negative && rest != 0) *at++ = '-';
+    at = WriteBelowHundred(at, rest);
+    *at = '\0';
+    clock.length = static_cast<uint32_t>(at - clock.text);
+}
 
 // A String argument pointing at the clock text, which must outlive the call.
-NPVariant TextArgument(const ClockText& clock);
+inline NPVariant TextArgument(const ClockText& clock) {
+    NPVariant argument;
+    argument.type = NPVariantType_String;
+    argument.value.stringValue.UTF8Characters = clock.text;
+    argument.value.stringValue.UTF8Length = clock.length;
+    return argument;
+}
 
 #endif

@@ -1,6 +1,4 @@
 // From a component message's payload to a call of the page's callback.
-#include <algorithm>
-
 #include "component/TimelineComponent.h"
 #include "entry/BrowserFunctions.h"
 #include "instance/PluginInstance.h"
@@ -13,12 +11,18 @@ struct EventOfMessage {
     const char* name;
 };
 
-const EventOfMessage kFiredEvents[PluginInstance::kFiredEventCount] = {
+// In message order: an event's place is its message's distance from the
+// first one.
+constexpr EventOfMessage kFiredEvents[PluginInstance::kFiredEventCount] = {
     {WM_OPENNETPLAYBYTIME, "OnOpenNetPlayByTime"},
     {WM_BACKUPBEGINTIMECHANGED, "BackUpBeginTimeChanged"},
     {WM_BACKUPENDTIMECHANGED, "BackUpEndTimeChanged"},
     {WM_HOLDINGMOUSEBYTIME, "OnHoldingMouseByTime"},
 };
+static_assert(kFiredEvents[1].message == WM_OPENNETPLAYBYTIME + 1 &&
+                  kFiredEvents[2].message == WM_OPENNETPLAYBYTIME + 2 &&
+                  kFiredEvents[3].message == WM_OPENNETPLAYBYTIME + 3,
+              "the fired events in message order");
 
 }  // namespace
 
@@ -30,45 +34,37 @@ void PluginInstance::BindFiredEvents() {
 
 bool PluginInstance::FireScriptEvent(unsigned message, const Payload& payload) {
     if (npp == nullptr) return false;
-    size_t event = 0;
-    while (event < kFiredEventCount && kFiredEvents[event].message != message) ++event;
-    if (event == kFiredEventCount) return true;
+    const unsigned event = message - WM_OPENNETPLAYBYTIME;
+    if (event >= kFiredEventCount) return true;
 
-    const char* const begin = payload.text;
     const char* const end = payload.text + payload.length;
-    const char* const separator = std::find(begin, end, '|');
-    if (separator == end) return true;
+    const FieldRead first = ReadField(payload.text, end);
+    if (first.end == end) return true;
 
     NPObject* const callback = *firedCallbacks[event];
     if (callback == nullptr) return false;
 
-    const int64_t field1 = FieldNumber(begin, separator);
-    const char* const rest = separator + 1;
-    const char* const secondSeparator = message == WM_HOLDINGMOUSEBYTIME ? std::find(rest, end, '|') : end;
-    const int64_t field2 = FieldNumber(rest, secondSeparator);
-    // A holding payload without its third field gives 0 for it.
-    const int64_t field3 = secondSeparator == end ? 0 : FieldNumber(secondSeparator + 1, end);
-
+    // The two events that carry a time put their numbers first and the
+    // clock text of field 1 last.
+    const bool timed = message == WM_OPENNETPLAYBYTIME || message == WM_HOLDINGMOUSEBYTIME;
     ClockText clock;
+    if (timed) WriteClockText(clock, first.number);
+    const char* const rest = first.end + 1;
     NPVariant arguments[3];
     uint32_t count = 2;
-    switch (message) {
-    case WM_OPENNETPLAYBYTIME:
-        clock = MakeClockText(field1);
-        arguments[0] = NumberArgument(field2);
-        arguments[1] = TextArgument(clock);
-        break;
-    case WM_HOLDINGMOUSEBYTIME:
-        clock = MakeClockText(field1);
-        arguments[0] = NumberArgument(field2);
-        arguments[1] = NumberArgument(field3);
+    if (message == WM_HOLDINGMOUSEBYTIME) {
+        const FieldRead second = ReadField(rest, end);
+        // A holding payload without its third field gives 0 for it.
+        arguments[0] = NumberArgument(second.number);
+        arguments[1] = NumberArgument(second.end == end ? 0 : FieldNumber(second.end + 1, end));
         arguments[2] = TextArgument(clock);
         count = 3;
-        break;
-    default:
-        arguments[0] = NumberArgument(field1);
-        arguments[1] = NumberArgument(field2);
-        break;
+    } else if (timed) {
+        arguments[0] = NumberArgument(FieldNumber(rest, end));
+        arguments[1] = TextArgument(clock);
+    } else {
+        arguments[0] = NumberArgument(first.number);
+        arguments[1] = NumberArgument(FieldNumber(rest, end));
     }
 
     // The page may replace this very registration while its callback runs;

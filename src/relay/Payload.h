@@ -1,10 +1,13 @@
 // The text a component message becomes: decimal fields separated by "|".
-// It lives in a fixed buffer, so writing it never allocates.
+// It lives in a fixed buffer, so writing it never allocates; the writers are
+// inline in the window procedure.
 #ifndef NPMORVANE_PAYLOAD_H
 #define NPMORVANE_PAYLOAD_H
 
 #include <cstddef>
 #include <cstdint>
+
+#include "relay/Decimal.h"
 
 struct Payload {
     // Three fields at their longest: 10 + 1 + 11 + 1 + 11 characters.
@@ -14,8 +17,20 @@ struct Payload {
 };
 
 // wParam written unsigned, then lParam written signed.
-Payload MakePayload(uint32_t wParam, int32_t lParam);
+[[gnu::always_inline]] inline Payload MakePayload(uint32_t wParam, int32_t lParam) {
+    Payload payload;
+    size_t length = WriteUnsigned(payload.text, wParam);
+    payload.text[length++] = '|';
+    payload.length = length + WriteSigned(payload.text + length, lParam);
+    return payload;
+}
+
 // wParam written unsigned, then the two integers written signed.
-Payload MakePayload(uint32_t wParam, int32_t first, int32_t second);
+[[gnu::always_inline]] inline Payload MakePayload(uint32_t wParam, int32_t first, int32_t second) {
+    Payload payload = MakePayload(wParam, first);
+    payload.text[payload.length++] = '|';
+    payload.length += WriteSigned(payload.text + payload.length, second);
+    return payload;
+}
 
 #endif

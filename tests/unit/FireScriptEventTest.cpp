@@ -171,9 +171,11 @@ TEST(EventText, ClockTextsAndFieldNumbers) {
         const char* clock;
     } clocks[] = {{3725, "1:2:5"},     {59, "0:0:59"},    {0, "0:0:0"},
                   {86399, "23:59:59"}, {86400, "24:0:0"}, {-3725, "-1:-2:-5"},
-                  {4294967295, "1193046:28:15"}};
+                  {4294967295, "1193046:28:15"}, {int64_t(1) << 62, "1281023894007607:45:4"},
+                  {-36000000000061, "-10000000000:-1:-1"}};
     for (const auto& c : clocks) {
-        const ClockText clock = MakeClockText(c.seconds);
+        ClockText clock;
+        WriteClockText(clock, c.seconds);
         EXPECT_EQ(c.clock, std::string(clock.text, clock.length));
         EXPECT_EQ('\0', clock.text[clock.length]);
     }
@@ -188,6 +190,19 @@ TEST(EventText, ClockTextsAndFieldNumbers) {
                   {"-19000000000000000000", -(int64_t(1) << 62)},
                   {"4611686018427387904", int64_t(1) << 62},
                   {"4611686018427387903", (int64_t(1) << 62) - 1}};
+    for (const auto& f : fields) {
+        EXPECT_EQ(f.number, FieldNumber(f.text, f.text + std::strlen(f.text))) << f.text;
+    }
+}
+
+TEST(EventText, FieldNumbersSaturateAtTwoToThe62) {
+    const struct {
+        const char* text;
+        int64_t number;
+    } fields[] = {{"461168601842738790", 461168601842738790},     {"4611686018427387899", 4611686018427387899},
+                  {"4611686018427387903", 4611686018427387903},   {"4611686018427387904", int64_t(1) << 62},
+                  {"4611686018427387905", int64_t(1) << 62},      {"-4611686018427387905", -(int64_t(1) << 62)},
+                  {"46116860184273879040|1", int64_t(1) << 62},   {"12|34", 12}};
     for (const auto& f : fields) {
         EXPECT_EQ(f.number, FieldNumber(f.text, f.text + std::strlen(f.text))) << f.text;
     }
