@@ -1,4 +1,6 @@
-// One call whose number the trace shows as the browser passes it.
+// One call whose number the trace shows as the browser passes it; a
+// callback the plug-in keeps, which it retains, and calls when the
+// component reports.
 plugin.MoveAxes(3);
-// A callback the plug-in keeps: it retains the page's object.
-plugin.AddEventListener("Talk", function () {});
+plugin.AddEventListener("OnOpenNetPlayByTime", function () {});
+component.openNetPlayByTime(3600, 1);
