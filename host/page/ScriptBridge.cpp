@@ -218,6 +218,10 @@ duk_ret_t TrapHas(duk_context* context) {
     duk_size_t length = 0;
     const char* name = IsName(context, 1) ? duk_get_lstring(context, 1, &length) : nullptr;
     bool has = object && name && (HasExpando(context) || ScriptBridge::Of(context).Has(object, name, length));
+    if (!has && name) {
+        PushElementMember(context);
+        has = !duk_is_undefined(context, -1);
+    }
     duk_push_boolean(context, has);
     return 1;
 }
