@@ -39,7 +39,9 @@ void PageOutput::Console(const std::string& text) { Out(text); }
 
 void PageOutput::Trace(const std::string& text) { Out("trace: " + text); }
 
-void PageOutput::Problem(const std::string& text) { WriteOut(stderr, text.back() == '\n' ? text : text + "\n"); }
+void PageOutput::Problem(const std::string& text) {
+    WriteOut(stderr, !text.empty() && text.back() == '\n' ? text : text + "\n");
+}
 
 void PageOutput::Test(const std::string& name, const std::string& failure, const std::string& place) {
     bool passed = failure.empty();

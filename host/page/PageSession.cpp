@@ -44,6 +44,7 @@ int PageSession::Run() {
         return RunNotStarted;
     standIn_.reset(new StandInControl(FolderOf(module_->Path())));
     bridge_.reset(new ScriptBridge(runtime_, browser_, options_.numbers));
+    browser_.SetPageObjectClass(ScriptBridge::PageObjectClass());
     duk_context* context = runtime_.Context();
     InstallHostBinding(context, *this, output_);
     InstallComponentBinding(context, *standIn_, browser_);

@@ -61,7 +61,7 @@ bool InvokePageObject(NPObject* object, const NPVariant* args, uint32_t count, N
     return page->bridge && page->bridge->CallPageObject(*page, args, count, result);
 }
 
-NPClass PageObjectClass = {
+NPClass PageClass = {
     NP_CLASS_STRUCT_VERSION,
     AllocatePageObject,
     DeallocatePageObject,
@@ -218,6 +218,10 @@ duk_ret_t TrapHas(duk_context* context) {
     duk_size_t length = 0;
     const char* name = IsName(context, 1) ? duk_get_lstring(context, 1, &length) : nullptr;
     bool has = object && name && (HasExpando(context) || ScriptBridge::Of(context).Has(object, name, length));
+    if (!has && name) {
+        PushElementMember(context);
+        has = !duk_is_undefined(context, -1);
+    }
     duk_push_boolean(context, has);
     return 1;
 }
@@ -274,6 +278,8 @@ ScriptBridge::ScriptBridge(PageRuntime& runtime, Browser& browser, NumberMode nu
 
 ScriptBridge::~ScriptBridge() { Close(); }
 
+const NPClass* ScriptBridge::PageObjectClass() { return &PageClass; }
+
 ScriptBridge& ScriptBridge::Of(duk_context* context) {
     return *static_cast<ScriptBridge*>(PageRuntime::StashedPointer(context, StashBridge));
 }
@@ -317,7 +323,7 @@ void ScriptBridge::PushValue(const NPVariant& value) {
 
 void ScriptBridge::PushObject(NPObject* object) {
     duk_context* context = runtime_.Context();
-    if (object->_class == &PageObjectClass && static_cast<PageObject*>(object)->bridge == this) {
+    if (object->_class == &PageClass && static_cast<PageObject*>(object)->bridge == this) {
         PushPageObject(static_cast<PageObject*>(object)->id);
         return;
     }
@@ -428,7 +434,7 @@ NPObject* ScriptBridge::ObjectFor(duk_idx_t index) {
     auto known = pageObjects_.find(address);
     if (known != pageObjects_.end())
         return browser_.RetainObject(known->second);
-    auto* page = static_cast<PageObject*>(browser_.CreateObject(nullptr, &PageObjectClass));
+    auto* page = static_cast<PageObject*>(browser_.CreateObject(nullptr, &PageClass));
     if (!page)
         return nullptr;
     try {

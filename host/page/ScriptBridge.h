@@ -41,6 +41,8 @@ public:
     ScriptBridge& operator=(const ScriptBridge&) = delete;
 
     static ScriptBridge& Of(duk_context* context);
+    // The class of the objects that stand for the page's functions and objects.
+    static const NPClass* PageObjectClass();
     // Whether the value at index is the page's view of a plug-in object.
     static bool IsPluginObject(duk_context* context, duk_idx_t index);
 

@@ -4,7 +4,7 @@
 
 namespace host {
 
-std::string TypedValue(const NPVariant& value) {
+std::string TypedValue(const NPVariant& value, const ObjectNamer& name) {
     switch (value.type) {
     case NPVariantType_Void:
         return "Void";
@@ -19,16 +19,16 @@ std::string TypedValue(const NPVariant& value) {
     case NPVariantType_String:
         return "String " + Describe(value);
     case NPVariantType_Object:
-        return "Object";
+        return name ? "Object " + name(value.value.objectValue) : "Object";
     default:
         return Describe(value);
     }
 }
 
-std::string TypedValues(const NPVariant* values, uint32_t count) {
+std::string TypedValues(const NPVariant* values, uint32_t count, const ObjectNamer& name) {
     std::string list;
     for (uint32_t i = 0; i < count; ++i)
-        list += (i ? ", " : "") + TypedValue(values[i]);
+        list += (i ? ", " : "") + TypedValue(values[i], name);
     return list;
 }
 
@@ -53,7 +53,17 @@ std::string NpErrorName(NPError error) {
     }
 }
 
+namespace {
+
+std::string References(uint32_t count) { return std::to_string(count) + (count == 1 ? " reference" : " references"); }
+
+}  // namespace
+
 TracingBrowser::TracingBrowser(PageOutput& output, bool on) : output_(output), on_(on) {}
+
+ObjectNamer TracingBrowser::Namer() {
+    return [this](NPObject* object) { return Name(object); };
+}
 
 bool TracingBrowser::On() const { return on_; }
 
@@ -81,21 +91,21 @@ std::string TracingBrowser::Call(const char* operation, NPObject* object, NPIden
         line += std::string(" \"") + (text ? text : "?") + "\"";
     }
     if (args)
-        line += " (" + TypedValues(args, count) + ")";
+        line += " (" + TypedValues(args, count, Namer()) + ")";
     return line;
 }
 
 std::string TracingBrowser::Answer(const char* operation, bool answered, const NPVariant* result) {
     std::string line = std::string(operation) + " answered " + (answered ? "true" : "false");
     if (answered && result)
-        line += ", " + TypedValue(*result);
+        line += ", " + TypedValue(*result, Namer());
     return line;
 }
 
 NPObject* TracingBrowser::RetainObject(NPObject* object) {
     NPObject* retained = Browser::RetainObject(object);
     if (on_ && object && object->_class == pageClass_)
-        Trace("retain " + Name(object) + ": " + std::to_string(ReferenceCount(object)) + " references");
+        Trace("retain " + Name(object) + ": " + References(ReferenceCount(object)));
     return retained;
 }
 
@@ -104,7 +114,7 @@ void TracingBrowser::ReleaseObject(NPObject* object) {
     std::string name = page ? Name(object) : std::string();
     Browser::ReleaseObject(object);
     if (page)
-        Trace("release " + name + ": " + std::to_string(ReferenceCount(object)) + " references");
+        Trace("release " + name + ": " + References(ReferenceCount(object)));
 }
 
 bool TracingBrowser::Invoke(NPP npp, NPObject* object, NPIdentifier name, const NPVariant* args, uint32_t argCount,

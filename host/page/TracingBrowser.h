@@ -9,26 +9,29 @@
 #include "Browser.h"
 #include "PageOutput.h"
 
+#include <functional>
 #include <map>
 #include <string>
 
 namespace host {
 
 // "Int32 3", "Double 3.5", "String \"a\"", "Bool true", "Null", "Void",
-// "Object": what a page author needs to tell Int32 from Double.
-std::string TypedValue(const NPVariant& value);
+// "Object" (with the object's name when `name` is given): what a page
+// author needs to tell Int32 from Double.
+using ObjectNamer = std::function<std::string(NPObject*)>;
+std::string TypedValue(const NPVariant& value, const ObjectNamer& name = nullptr);
 // The values one after another: "Int32 3, String \"a\"".
-std::string TypedValues(const NPVariant* values, uint32_t count);
+std::string TypedValues(const NPVariant* values, uint32_t count, const ObjectNamer& name = nullptr);
 std::string NpErrorName(NPError error);
 
 class TracingBrowser : public Browser {
 public:
-    // Traces only when `on`; `isPageObject` tells the page's objects from
-    // the plug-in's.
+    // Traces only when `on`.
     TracingBrowser(PageOutput& output, bool on);
 
     bool On() const;
     void Trace(const std::string& line);
+    // The class of the page's objects, which tells them from the plug-in's.
     void SetPageObjectClass(const NPClass* pageClass);
     // "plugin object 1", "page object 2": numbered in the order first seen.
     std::string Name(NPObject* object);
@@ -50,6 +53,7 @@ private:
     std::string Call(const char* operation, NPObject* object, NPIdentifier name, const NPVariant* args,
                      uint32_t count);
     std::string Answer(const char* operation, bool answered, const NPVariant* result);
+    ObjectNamer Namer();
 
     PageOutput& output_;
     bool on_;

@@ -21,6 +21,8 @@ test("a method read twice is the same function", function () {
 test("the element shows as one", function () {
     assert.equal(String(plugin), "[object HTMLEmbedElement]");
     assert.equal("at " + plugin, "at [object HTMLEmbedElement]");
+    assert.ok("toString" in plugin, "'toString' in plugin");
+    assert.ok(!("SetProtolForWeb" in plugin), "'SetProtolForWeb' in plugin");
 });
 
 test("the component's texts come whole", function () {
