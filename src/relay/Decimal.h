@@ -12,10 +12,15 @@
 // "00", "01", ..., "99", one after the other.
 extern const char kDigitPairs[201];
 
-// How many digits value has (1 to 10), without a branch.
+// 10^0 to 10^9.
+extern const uint32_t kPowersOfTen[10];
+
+// How many digits value has (1 to 10), without a branch: the bit length
+// times log10(2) gives the number of digits or one less.
 inline size_t DecimalLength(uint32_t value) {
-    return 1 + (value >= 10) + (value >= 100) + (value >= 1000) + (value >= 10000) + (value >= 100000) +
-           (value >= 1000000) + (value >= 10000000) + (value >= 100000000) + (value >= 1000000000);
+    const uint32_t bits = 32 - static_cast<uint32_t>(__builtin_clz(value | 1));
+    const uint32_t guess = bits * 1233 >> 12;
+    return guess + ((value | 1) >= kPowersOfTen[guess]);
 }
 
 // Writes value at out and answers how many characters it wrote (1 to 10).

@@ -9,6 +9,8 @@
 #include "entry/NpapiRecords.h"
 #include "relay/Decimal.h"
 
+inline bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
+
 // A field's number, and where the field ends: at its separator "|", or at
 // the end of the text when it has none.
 struct FieldRead {
@@ -23,18 +25,21 @@ struct FieldRead {
 [[gnu::always_inline]] inline FieldRead ReadField(const char* begin, const char* end) {
     constexpr uint64_t kSaturation = uint64_t(1) << 62;
     const char* at = begin;
-    while (at != end && (*at == ' ' || (*at >= '\t' && *at <= '\r'))) ++at;
     bool negative = false;
-    if (at != end && (*at == '+' || *at == '-')) negative = *at++ == '-';
+    // The fields the window procedure writes start with a digit or "-", so
+    // the white space and the sign cost one test when there are none.
+    if (at != end && !IsDigit(*at)) {
+        while (at != end && (*at == ' ' || (*at >= '\t' && *at <= '\r'))) ++at;
+        if (at != end && (*at == '+' || *at == '-')) negative = *at++ == '-';
+    }
     uint64_t value = 0;
-    for (; at != end && static_cast<unsigned char>(*at - '0') <= 9; ++at) {
+    // Eighteen digits stay below 10^18, under the saturation.
+    const char* const plain = end - at > 18 ? at + 18 : end;
+    for (; at != plain && IsDigit(*at); ++at) value = value * 10 + static_cast<uint64_t>(*at - '0');
+    // Tested before multiplying, so that the product cannot wrap.
+    for (; at != end && IsDigit(*at); ++at) {
         const uint64_t digit = static_cast<uint64_t>(*at - '0');
-        // Below a tenth of the saturation no digit can reach it; above, the
-        // test comes before the multiplication, so the product cannot wrap.
-        if (value < kSaturation / 10)
-            value = value * 10 + digit;
-        else
-            value = value <= (kSaturation - digit) / 10 ? value * 10 + digit : kSaturation;
+        value = value > (kSaturation - digit) / 10 ? kSaturation : value * 10 + digit;
     }
     while (at != end && *at != '|') ++at;
     const int64_t magnitude = static_cast<int64_t>(value);
@@ -75,7 +80,7 @@ inline char* WriteBelowHundred(char* out, uint32_t value) {
 }
 
 // Writes the clock text of `seconds` into `clock`.
-inline void WriteClockText(ClockText& clock, int64_t seconds) {
+[[gnu::always_inline]] inline void WriteClockText(ClockText& clock, int64_t seconds) {
     // The parts of a negative count are the negated parts of its magnitude,
     // each written with its "-" unless it is 0.
     const bool negative = seconds < 0;
