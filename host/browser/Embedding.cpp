@@ -24,21 +24,19 @@ NPWindow WindowRecordFor(HWND handle) {
 }  // namespace
 
 Embedding::Embedding(const PluginModule& module, Browser& browser, HostWindow::Procedure procedure)
-    : module_(module),
-      browser_(browser),
-      window_(new HostWindow(procedure)),
-      mimeType_(module.MimeType()),
-      nppPage_(VirtualAlloc(nullptr, sizeof(NPP_t), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE)),
-      npp_(static_cast<NPP>(nppPage_)),
-      newAnswer_(NPERR_GENERIC_ERROR) {
-    New();
-}
+    : Embedding(module, browser, std::unique_ptr<HostWindow>(new HostWindow(procedure)), {}) {}
 
 Embedding::Embedding(const PluginModule& module, Browser& browser, std::vector<EmbeddingArgument> arguments,
                      int width, int height)
+    : Embedding(module, browser,
+                std::unique_ptr<HostWindow>(new HostWindow(HostWindow::Procedure::First, width, height)),
+                std::move(arguments)) {}
+
+Embedding::Embedding(const PluginModule& module, Browser& browser, std::unique_ptr<HostWindow> window,
+                     std::vector<EmbeddingArgument> arguments)
     : module_(module),
       browser_(browser),
-      window_(new HostWindow(HostWindow::Procedure::First, width, height)),
+      window_(std::move(window)),
       mimeType_(module.MimeType()),
       arguments_(std::move(arguments)),
       nppPage_(VirtualAlloc(nullptr, sizeof(NPP_t), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE)),
@@ -48,10 +46,6 @@ Embedding::Embedding(const PluginModule& module, Browser& browser, std::vector<E
         names_.push_back(&argument.name[0]);
         values_.push_back(argument.hasValue ? &argument.value[0] : nullptr);
     }
-    New();
-}
-
-void Embedding::New() {
     if (!npp_ || !Functions().newp)
         return;
     npp_->pdata = nullptr;

@@ -71,7 +71,8 @@ public:
     bool IsDestroyed() const;
 
 private:
-    void New();
+    Embedding(const PluginModule& module, Browser& browser, std::unique_ptr<HostWindow> window,
+              std::vector<EmbeddingArgument> arguments);
 
     const PluginModule& module_;
     Browser& browser_;

@@ -51,6 +51,11 @@ PageSession::~PageSession() { TearDown(); }
 
 int PageSession::Run() {
     limit_.StartWatchdog();
+    std::string failure;
+    if (!options_.document.empty() && !document_.Read(options_.document, failure)) {
+        output_.Host(failure);
+        return RunNotStarted;
+    }
     if (!Load())
         return RunNotStarted;
     standIn_.reset(new StandInControl(FolderOf(module_->Path())));
@@ -101,11 +106,6 @@ bool PageSession::RunFiles() {
 }
 
 bool PageSession::RunDocument(bool& timersPassedLimit) {
-    std::string failure;
-    if (!document_.Read(options_.document, failure)) {
-        output_.Host(failure);
-        return false;
-    }
     dom_.reset(new PageDom(runtime_, document_, output_));
     dom_->Install();
     timers_.reset(new PageTimers(runtime_));
@@ -116,7 +116,7 @@ bool PageSession::RunDocument(bool& timersPassedLimit) {
     for (size_t i = 0; i < elements.size(); ++i) {
         if (!elements[i].Embeds(PageMimeType))
             continue;
-        failure = EmbedElement(i);
+        std::string failure = EmbedElement(i);
         if (!failure.empty()) {
             output_.Host("cannot embed " + elements[i].Name() + " of " + Place(document_.File(), elements[i].line) +
                          ": " + failure);

@@ -49,8 +49,8 @@ private:
     // The scripts of the files given, with `plugin` and `host`. False when
     // the plug-in could not be embedded.
     bool RunFiles();
-    // An HTML page: its embeddings, scripts, load events and timers. False
-    // when the document could not be read or an element not be embedded;
+    // An HTML page, whose document has been read: its embeddings, scripts,
+    // load events and timers. False when an element could not be embedded;
     // timersPassedLimit tells whether the timers ran past the time limit.
     bool RunDocument(bool& timersPassedLimit);
     void RunScriptElement(size_t index);
