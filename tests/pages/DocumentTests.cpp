@@ -43,6 +43,7 @@ TEST_F(ElementsPage, ElementsComeInDocumentOrderWithTheirParentsAndTheLinesTheir
         {"html", -1, 3},    {"head", 0, 4},    {"script", 1, 5},  {"body", 0, 7},
         {"embed", 3, 8},    {"object", 3, 9},  {"param", 5, 10},  {"param", 5, 11},
         {"param", 5, 12},   {"embed", 3, 14},  {"script", 3, 15}, {"script", 3, 18},
+        {"script", 3, 19},  {"script", 3, 19}, {"script", 3, 20}, {"script", 3, 20},
     };
     ASSERT_EQ(document.Elements().size(), sizeof expected / sizeof expected[0]);
     for (size_t i = 0; i < document.Elements().size(); ++i) {
@@ -60,6 +61,13 @@ TEST_F(ElementsPage, AScriptHasItsTextOrTheFileItsSrcNamesBesideThePage) {
     EXPECT_FALSE(Element(10).hasSource);
     // The text begins on the line of its start tag, just after the '>'.
     EXPECT_EQ(Element(10).text, "\nvar first = 1;\n");
+}
+
+TEST_F(ElementsPage, AScriptsSrcIsReadAsAFileUrlAndAUrlOfAnotherHostStaysAsItIs) {
+    EXPECT_EQ(Element(2).source, Element(12).source) << "without the query and the fragment";
+    EXPECT_NE(Element(13).source.find("tests/pages/my page.js"), std::string::npos) << Element(13).source;
+    EXPECT_EQ(Element(14).source, "http://example.com/remote.js");
+    EXPECT_EQ(Element(15).source, "//example.com/remote.js");
 }
 
 TEST_F(ElementsPage, EmbeddingsAreTheEmbedAndObjectElementsOfThePluginsTypeWhateverItsCase) {
