@@ -44,6 +44,9 @@ TEST_F(ElementsPage, ElementsComeInDocumentOrderWithTheirParentsAndTheLinesTheir
         {"embed", 3, 8},    {"object", 3, 9},  {"param", 5, 10},  {"param", 5, 11},
         {"param", 5, 12},   {"embed", 3, 14},  {"script", 3, 15}, {"script", 3, 18},
         {"script", 3, 19},  {"script", 3, 19}, {"script", 3, 20}, {"script", 3, 20},
+        // With scripts on, as browsers parse: <noscript> holds text, and a
+        // template's content is no part of the document.
+        {"noscript", 3, 21}, {"template", 3, 22},
     };
     ASSERT_EQ(document.Elements().size(), sizeof expected / sizeof expected[0]);
     for (size_t i = 0; i < document.Elements().size(); ++i) {
