@@ -40,6 +40,8 @@ std::string Timeout(const std::string& value, PageOptions& options) {
 }
 
 std::string Document(const std::string& value, PageOptions& options) {
+    if (!options.document.empty())
+        return "one run is one HTML page: --document=" + options.document + " and --document=" + value;
     options.document = value;
     return {};
 }
