@@ -32,6 +32,19 @@ const char* const WindowFeatures[] = {
     "onerror", "onunload", "onbeforeunload", "onresize",
 };
 
+// [ ] -> [ window.onload ]
+duk_ret_t ReadOnload(duk_context* context, void*) {
+    duk_get_global_string(context, "onload");
+    return 1;
+}
+
+// [ handler ] -> [ undefined ]: window.onload set.
+duk_ret_t WriteOnload(duk_context* context, void*) {
+    duk_put_global_string(context, "onload");
+    duk_push_undefined(context);
+    return 1;
+}
+
 PageDom& Dom(duk_context* context) { return *static_cast<PageDom*>(PageRuntime::StashedPointer(context, StashDom)); }
 
 void PushElement(duk_context* context, size_t index) {
@@ -275,9 +288,13 @@ void PageDom::ParsedUpTo(size_t index) {
         // The body's onload attribute is window.onload from where it is parsed.
         const DocumentElement& element = document_.Elements()[parsed_];
         const std::string* onload = element.Attribute("onload");
-        if (element.tag == "body" && onload &&
-            runtime_.PushFunction("event", *onload, document_.File(), element.line))
-            duk_put_global_string(runtime_.Context(), "onload");
+        if (element.tag != "body" || !onload ||
+            !runtime_.PushFunction("event", *onload, document_.File(), element.line))
+            continue;
+        // The page may have made onload a setter, so it is set protected.
+        if (duk_safe_call(runtime_.Context(), WriteOnload, nullptr, 1, 1) != DUK_EXEC_SUCCESS)
+            runtime_.ReportUncaught(-1, "in setting window.onload from <body onload>");
+        duk_pop(runtime_.Context());
     }
 }
 
@@ -292,14 +309,18 @@ void PageDom::FireContentLoaded() {
 void PageDom::FireLoad() {
     readyState_ = "complete";
     duk_context* context = runtime_.Context();
-    duk_get_global_string(context, "onload");
-    bool handler = duk_is_callable(context, -1) != 0;
-    duk_pop(context);
-    // window.onload runs first, then the listeners in the order they were added.
-    if (handler && !runtime_.Ended()) {
-        duk_get_global_string(context, "onload");
-        duk_push_global_object(context);
-        CallListener("load", "in window.onload");
+    // window.onload runs first, then the listeners in the order they were
+    // added. The page may have made onload a getter, so it is read protected.
+    if (!runtime_.Ended()) {
+        if (duk_safe_call(context, ReadOnload, nullptr, 0, 1) != DUK_EXEC_SUCCESS) {
+            runtime_.ReportUncaught(-1, "in reading window.onload");
+            duk_pop(context);
+        } else if (duk_is_callable(context, -1)) {
+            duk_push_global_object(context);
+            CallListener("load", "in window.onload");
+        } else {
+            duk_pop(context);
+        }
     }
     Fire("window", "load");
 }
