@@ -19,6 +19,7 @@ namespace {
 const char StashDom[] = "dom";
 const char StashElements[] = "domElements";
 const char StashListeners[] = "domListeners";
+const char StashDocument[] = "domDocument";
 
 // Members that browsers give window and that the host does not offer.
 const char* const WindowFeatures[] = {
@@ -243,6 +244,10 @@ void InstallDocument(duk_context* context) {
     duk_def_prop(context, -3, DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_SET_ENUMERABLE);
     PushHandler(context, StrictGet, StrictSet, nullptr);
     duk_push_proxy(context, 0);
+    duk_push_global_stash(context);
+    duk_dup(context, -2);
+    duk_put_prop_string(context, -2, StashDocument);
+    duk_pop(context);
     duk_put_global_string(context, "document");
 }
 
@@ -349,7 +354,7 @@ void PageDom::Fire(const char* target, const char* type) {
         if (std::strcmp(target, "window") == 0)
             duk_push_global_object(context);
         else
-            duk_get_global_string(context, "document");
+            duk_get_prop_string(context, -5, StashDocument);
         CallListener(type, where.c_str());
     }
     duk_pop_n(context, 4);
