@@ -1,5 +1,6 @@
 // npmorvane-host: runs a page's script against the plug-in, with no browser.
 //   npmorvane-host [OPTIONS] PAGE.js [more.js ...]     (--help lists the options)
+//   npmorvane-host [OPTIONS] --document=PAGE.json      an HTML page's document
 #include "CommandLine.h"
 #include "CrashReport.h"
 #include "PageSession.h"
@@ -26,7 +27,8 @@ int main(int argc, char** argv) {
         return host::RunPassed;
     case host::CommandLineAnswer::Refused:
         host::WriteOut(stderr, "npmorvane-host: " + parsed.refusal +
-                                   "\nusage: npmorvane-host [OPTIONS] PAGE.js [more.js ...]; --help lists the options\n");
+                                   "\nusage: npmorvane-host [OPTIONS] PAGE.js [more.js ...] or --document=PAGE.json;"
+                                   " --help lists the options\n");
         return host::RunNotStarted;
     case host::CommandLineAnswer::Run:
         break;

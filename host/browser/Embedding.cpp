@@ -24,18 +24,35 @@ NPWindow WindowRecordFor(HWND handle) {
 }  // namespace
 
 Embedding::Embedding(const PluginModule& module, Browser& browser, HostWindow::Procedure procedure)
+    : Embedding(module, browser, std::unique_ptr<HostWindow>(new HostWindow(procedure)), {}) {}
+
+Embedding::Embedding(const PluginModule& module, Browser& browser, std::vector<EmbeddingArgument> arguments,
+                     int width, int height)
+    : Embedding(module, browser,
+                std::unique_ptr<HostWindow>(new HostWindow(HostWindow::Procedure::First, width, height)),
+                std::move(arguments)) {}
+
+Embedding::Embedding(const PluginModule& module, Browser& browser, std::unique_ptr<HostWindow> window,
+                     std::vector<EmbeddingArgument> arguments)
     : module_(module),
       browser_(browser),
-      window_(new HostWindow(procedure)),
+      window_(std::move(window)),
       mimeType_(module.MimeType()),
+      arguments_(std::move(arguments)),
       nppPage_(VirtualAlloc(nullptr, sizeof(NPP_t), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE)),
       npp_(static_cast<NPP>(nppPage_)),
       newAnswer_(NPERR_GENERIC_ERROR) {
+    for (EmbeddingArgument& argument : arguments_) {
+        names_.push_back(&argument.name[0]);
+        values_.push_back(argument.hasValue ? &argument.value[0] : nullptr);
+    }
     if (!npp_ || !Functions().newp)
         return;
     npp_->pdata = nullptr;
     npp_->ndata = this;
-    newAnswer_ = Functions().newp(&mimeType_[0], npp_, NP_EMBED, 0, nullptr, nullptr, nullptr);
+    newAnswer_ = Functions().newp(&mimeType_[0], npp_, NP_EMBED, static_cast<int16_t>(names_.size()),
+                                  names_.empty() ? nullptr : names_.data(), values_.empty() ? nullptr : values_.data(),
+                                  nullptr);
 }
 
 Embedding::~Embedding() {
@@ -80,6 +97,10 @@ ScriptObject Embedding::RequestScriptableObject() {
         object = nullptr;
     return ScriptObject(browser_, object);
 }
+
+uint32_t Embedding::WindowWidth() const { return WindowRecordFor(window_->Handle()).width; }
+
+uint32_t Embedding::WindowHeight() const { return WindowRecordFor(window_->Handle()).height; }
 
 void Embedding::Resize(int width, int height) { window_->Resize(width, height); }
 

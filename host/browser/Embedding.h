@@ -14,14 +14,28 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace host {
+
+// What NPP_New receives as argn and argv, in order. A null value is passed
+// as a null pointer.
+struct EmbeddingArgument {
+    std::string name;
+    std::string value;
+    bool hasValue = true;
+};
 
 class Embedding {
 public:
     // Runs NPP_New; the module must have been started.
     Embedding(const PluginModule& module, Browser& browser,
               HostWindow::Procedure procedure = HostWindow::Procedure::First);
+    // The same for an element of a page: its arguments, and a window whose
+    // client area is width by height.
+    Embedding(const PluginModule& module, Browser& browser, std::vector<EmbeddingArgument> arguments, int width,
+              int height);
     virtual ~Embedding();
     Embedding(const Embedding&) = delete;
     Embedding& operator=(const Embedding&) = delete;
@@ -44,6 +58,10 @@ public:
     // A further NPP_GetValue for the scriptable object, with its own reference.
     ScriptObject RequestScriptableObject();
 
+    // The size of the window as NPP_SetWindow reports it.
+    uint32_t WindowWidth() const;
+    uint32_t WindowHeight() const;
+
     // A real WM_SIZE through the system.
     void Resize(int width, int height);
 
@@ -53,10 +71,17 @@ public:
     bool IsDestroyed() const;
 
 private:
+    Embedding(const PluginModule& module, Browser& browser, std::unique_ptr<HostWindow> window,
+              std::vector<EmbeddingArgument> arguments);
+
     const PluginModule& module_;
     Browser& browser_;
     std::unique_ptr<HostWindow> window_;
     std::string mimeType_;
+    // Kept for the instance's life, as a browser keeps them.
+    std::vector<EmbeddingArgument> arguments_;
+    std::vector<char*> names_;
+    std::vector<char*> values_;
     void* nppPage_;
     NPP npp_;
     NPError newAnswer_;

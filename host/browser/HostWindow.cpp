@@ -20,6 +20,16 @@ const char* ClassName(HostWindow::Procedure procedure) {
     return procedure == HostWindow::Procedure::First ? "MorvaneHostWindowFirst" : "MorvaneHostWindowSecond";
 }
 
+const DWORD WindowStyle = WS_OVERLAPPEDWINDOW;
+
+// The outer size of a window whose client area is width by height, as the
+// rectangle a browser gives a plug-in is its client area.
+SIZE OuterSize(int width, int height) {
+    RECT rectangle = {0, 0, width, height};
+    AdjustWindowRectEx(&rectangle, WindowStyle, FALSE, 0);
+    return {rectangle.right - rectangle.left, rectangle.bottom - rectangle.top};
+}
+
 }  // namespace
 
 HostWindow::HostWindow(Procedure procedure, int width, int height) : procedure_(procedure), handle_(nullptr) {
@@ -32,8 +42,9 @@ HostWindow::HostWindow(Procedure procedure, int width, int height) : procedure_(
         RegisterClassA(&windowClass);
     }
     creating = this;
-    handle_ = CreateWindowExA(0, ClassName(procedure), "npMorvane host", WS_OVERLAPPEDWINDOW, 0, 0, width,
-                              height, nullptr, nullptr, instance, nullptr);
+    SIZE outer = OuterSize(width, height);
+    handle_ = CreateWindowExA(0, ClassName(procedure), "npMorvane host", WindowStyle, 0, 0, outer.cx, outer.cy,
+                              nullptr, nullptr, instance, nullptr);
     creating = nullptr;
     if (handle_)
         Windows()[handle_] = this;
@@ -70,7 +81,8 @@ void HostWindow::ForgetMessages() { messages_.clear(); }
 void HostWindow::OnMessage(std::function<void(const Message&)> observer) { observer_ = std::move(observer); }
 
 void HostWindow::Resize(int width, int height) {
-    SetWindowPos(handle_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SIZE outer = OuterSize(width, height);
+    SetWindowPos(handle_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT CALLBACK HostWindow::FirstProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -31,6 +31,7 @@ public:
     // a test sees that the answer came from the former procedure.
     static constexpr LRESULT UserMessageAnswer = 0x4D;
 
+    // width and height are those of the client area.
     explicit HostWindow(Procedure procedure = Procedure::First, int width = 480, int height = 120);
     virtual ~HostWindow();
     HostWindow(const HostWindow&) = delete;
@@ -48,7 +49,8 @@ public:
     // caller can see what else has happened by then.
     void OnMessage(std::function<void(const Message&)> observer);
 
-    // Changes the window's size, which the system reports with a real WM_SIZE.
+    // Changes the window's client size, which the system reports with a real
+    // WM_SIZE.
     void Resize(int width, int height);
 
 private:

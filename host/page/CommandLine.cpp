@@ -39,6 +39,13 @@ std::string Timeout(const std::string& value, PageOptions& options) {
     return {};
 }
 
+std::string Document(const std::string& value, PageOptions& options) {
+    if (!options.document.empty())
+        return "one run is one HTML page: --document=" + options.document + " and --document=" + value;
+    options.document = value;
+    return {};
+}
+
 std::string Tap(const std::string&, PageOptions& options) {
     options.tap = true;
     return {};
@@ -65,6 +72,11 @@ const Option Options[] = {
      "the time limit of the whole run (default 30); past it\n"
      "the run ends with status 3, naming the page's line",
      Timeout},
+    {"--document", "FILE",
+     "run the HTML page whose document script/html-document\n"
+     "wrote (script/page does this for PAGE.html), instead\n"
+     "of page files",
+     Document},
     {"--tap", nullptr, "print the results as TAP (Test Anything Protocol)", Tap},
     {"--trace", nullptr,
      "print every call between the host and the plug-in,\n"
@@ -115,18 +127,25 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
         if (!problem.empty())
             return Refused(problem);
     }
-    if (parsed.options.pages.empty())
+    const PageOptions& options = parsed.options;
+    if (options.pages.empty() && options.document.empty())
         return Refused("no page file given");
-    for (const std::string& page : parsed.options.pages)
+    if (!options.pages.empty() && !options.document.empty())
+        return Refused("page files and --document cannot go together: " + options.pages.front());
+    for (const std::string& page : options.pages)
         if (!Readable(page))
             return Refused("cannot read the page file " + page);
+    if (!options.document.empty() && !Readable(options.document))
+        return Refused("cannot read the page's document " + options.document);
     return parsed;
 }
 
 std::string UsageText() {
     std::string text = "usage: npmorvane-host [OPTIONS] PAGE.js [more.js ...]\n"
-                       "Runs the files in order as the scripts of one page, against the plug-in that\n"
-                       "serves application/grid-plugin-version-1.0.0.1, found as a browser finds it.\n"
+                       "       npmorvane-host [OPTIONS] --document=PAGE.json\n"
+                       "Runs the files in order as the scripts of one page, or an HTML page, against\n"
+                       "the plug-in that serves application/grid-plugin-version-1.0.0.1, found as a\n"
+                       "browser finds it.\n"
                        "Exit status: 0 passed; 1 the page failed or the plug-in kept something;\n"
                        "2 a usage error or no plug-in to run; 3 a crash or the time limit.\n\n";
     for (const Option& option : Options) {

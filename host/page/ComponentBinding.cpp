@@ -15,6 +15,9 @@ namespace {
 
 const char StashStandIn[] = "standIn";
 const char StashTrace[] = "componentTrace";
+const char StashComponent[] = "component";
+// Hidden names are out of the page's reach and bypass a proxy's traps.
+const char* const ComponentKey = DUK_HIDDEN_SYMBOL("component");
 
 // WM_USER + 100 to WM_USER + 103.
 const uint32_t OpenNetPlayByTime = 0x0400 + 100;
@@ -35,6 +38,21 @@ StandInControl& StandIn(duk_context* context) {
     if (!standIn->Available())
         ThrowPageError(context, DUK_ERR_ERROR, "component: the kelvoraDll.dll beside the plug-in is not the stand-in");
     return *standIn;
+}
+
+// The component that `this` addresses: that of an element for an object
+// from component.of(element), else null, which the stand-in takes for the
+// most recently attached one.
+void* Addressed(duk_context* context) {
+    duk_push_this(context);
+    void* component = nullptr;
+    if (duk_is_object(context, -1)) {
+        duk_get_prop_string(context, -1, ComponentKey);
+        component = duk_get_pointer(context, -1);
+        duk_pop(context);
+    }
+    duk_pop(context);
+    return component;
 }
 
 TracingBrowser& Trace(duk_context* context) {
@@ -86,8 +104,9 @@ duk_ret_t SendNamed(duk_context* context, uint32_t message, const std::string& p
 duk_ret_t SendFromArguments(duk_context* context, const char* function, uint32_t message, duk_idx_t first) {
     auto wParam = static_cast<uint32_t>(RequireWhole(context, first, function, "wParam", 0, UInt32Highest));
     auto lParam = static_cast<int32_t>(RequireWhole(context, first + 1, function, "lParam", Int32Lowest, Int32Highest));
+    void* component = Addressed(context);
     return SendNamed(context, message, "wParam " + std::to_string(wParam) + ", lParam " + std::to_string(lParam),
-                     [&](StandInControl& standIn) { return standIn.Send(message, wParam, lParam); });
+                     [&](StandInControl& standIn) { return standIn.Send(component, message, wParam, lParam); });
 }
 
 duk_ret_t Send(duk_context* context) {
@@ -112,10 +131,11 @@ duk_ret_t HoldingMouse(duk_context* context) {
     auto wParam = static_cast<uint32_t>(RequireWhole(context, 0, function, "wParam", 0, UInt32Highest));
     auto first = static_cast<int32_t>(RequireWhole(context, 1, function, "the first integer", Int32Lowest, Int32Highest));
     auto second = static_cast<int32_t>(RequireWhole(context, 2, function, "the second integer", Int32Lowest, Int32Highest));
+    void* component = Addressed(context);
     return SendNamed(context, HoldingMouseByTime,
                      "wParam " + std::to_string(wParam) + ", lParam pointing at " + std::to_string(first) + " and " +
                          std::to_string(second),
-                     [&](StandInControl& standIn) { return standIn.SendHoldingMouse(wParam, first, second); });
+                     [&](StandInControl& standIn) { return standIn.SendHoldingMouse(component, wParam, first, second); });
 }
 
 void PushEngineText(duk_context* context, const std::string& utf8) {
@@ -150,8 +170,8 @@ void PushValue(duk_context* context, const KelvoraStandInValue& value, const std
     }
 }
 
-// [ array ] -> [ array ]: call number i appended.
-void PushCall(duk_context* context, StandInControl& standIn, int i) {
+// [ array ] -> [ array ]: call number i put at index.
+void PushCall(duk_context* context, StandInControl& standIn, int i, duk_uarridx_t index) {
     duk_push_object(context);
     duk_push_string(context, readCall.operation);
     duk_put_prop_string(context, -2, "operation");
@@ -171,14 +191,39 @@ void PushCall(duk_context* context, StandInControl& standIn, int i) {
         duk_push_string(context, "");
     }
     duk_put_prop_string(context, -2, "description");
-    duk_put_prop_index(context, -2, static_cast<duk_uarridx_t>(i));
+    duk_put_prop_index(context, -2, index);
 }
 
 duk_ret_t Calls(duk_context* context) {
     StandInControl& standIn = StandIn(context);
+    void* component = Addressed(context);
     duk_push_array(context);
+    duk_uarridx_t count = 0;
     for (int i = 0; standIn.GetCall(i, readCall); ++i)
-        PushCall(context, standIn, i);
+        if (!component || readCall.component == component)
+            PushCall(context, standIn, i, count++);
+    return 1;
+}
+
+// component.of(element): the same functions, addressed to the component of
+// the element's embedding.
+duk_ret_t Of(duk_context* context) {
+    void* component = nullptr;
+    if (duk_is_object(context, 0)) {
+        duk_get_prop_string(context, 0, ComponentKey);
+        component = duk_get_pointer(context, -1);
+        duk_pop(context);
+    }
+    if (!component)
+        return ThrowPageError(context, DUK_ERR_TYPE_ERROR,
+                              "component.of: not an element with a component of the plug-in");
+    duk_push_object(context);
+    duk_push_global_stash(context);
+    duk_get_prop_string(context, -1, StashComponent);
+    duk_set_prototype(context, -3);
+    duk_pop(context);
+    duk_push_pointer(context, component);
+    duk_put_prop_string(context, -2, ComponentKey);
     return 1;
 }
 
@@ -241,11 +286,21 @@ void InstallComponentBinding(duk_context* context, StandInControl& standIn, Trac
     PutFunction(context, "reset", Reset, 0);
     PutFunction(context, "setAnswer", SetAnswer, 2);
     PutFunction(context, "setModuleAvailable", SetModuleAvailable, 1);
+    PutFunction(context, "of", Of, 1);
     PutNumber(context, "WM_OPENNETPLAYBYTIME", OpenNetPlayByTime);
     PutNumber(context, "WM_BACKUPBEGINTIMECHANGED", BackUpBeginTimeChanged);
     PutNumber(context, "WM_BACKUPENDTIMECHANGED", BackUpEndTimeChanged);
     PutNumber(context, "WM_HOLDINGMOUSEBYTIME", HoldingMouseByTime);
+    duk_push_global_stash(context);
+    duk_dup(context, -2);
+    duk_put_prop_string(context, -2, StashComponent);
+    duk_pop(context);
     duk_put_global_string(context, "component");
+}
+
+void SetElementComponent(duk_context* context, duk_idx_t element, void* component) {
+    duk_push_pointer(context, component);
+    duk_put_prop_string(context, element < 0 ? element - 1 : element, ComponentKey);
 }
 
 }  // namespace host

@@ -96,7 +96,12 @@ duk_ret_t Log(duk_context* context) {
             line += text ? EngineToUtf8(text, length) : std::string("<a value that cannot be shown>");
             duk_pop(context);
         }
-        static_cast<PageOutput*>(PageRuntime::StashedPointer(context, StashOutput))->Console(line);
+        auto* output = static_cast<PageOutput*>(PageRuntime::StashedPointer(context, StashOutput));
+        // console.warn and console.error (magic 1) go where errors go.
+        if (duk_get_current_magic(context) == 1)
+            output->Problem(line);
+        else
+            output->Console(line);
     } catch (...) {
     }
     return 0;
@@ -104,9 +109,8 @@ duk_ret_t Log(duk_context* context) {
 
 }  // namespace
 
-void InstallHostBinding(duk_context* context, HostOperations& operations, PageOutput& output) {
+void InstallHostBinding(duk_context* context, HostOperations& operations) {
     PageRuntime::StashPointer(context, StashOperations, &operations);
-    PageRuntime::StashPointer(context, StashOutput, &output);
 
     duk_push_object(context);
     duk_push_c_function(context, Resize, 2);
@@ -116,10 +120,20 @@ void InstallHostBinding(duk_context* context, HostOperations& operations, PageOu
     duk_push_c_function(context, Create, 0);
     duk_put_prop_string(context, -2, "create");
     duk_put_global_string(context, "host");
+}
 
+void InstallConsoleBinding(duk_context* context, PageOutput& output) {
+    PageRuntime::StashPointer(context, StashOutput, &output);
     duk_push_object(context);
-    duk_push_c_function(context, Log, DUK_VARARGS);
-    duk_put_prop_string(context, -2, "log");
+    const struct {
+        const char* name;
+        int magic;
+    } levels[] = {{"log", 0}, {"info", 0}, {"warn", 1}, {"error", 1}};
+    for (const auto& level : levels) {
+        duk_push_c_function(context, Log, DUK_VARARGS);
+        duk_set_magic(context, -1, level.magic);
+        duk_put_prop_string(context, -2, level.name);
+    }
     duk_put_global_string(context, "console");
 }
 

@@ -6,7 +6,9 @@
 //   host.destroy()               NPP_Destroy of the embedding
 //   host.create()                a new embedding with its window; answers its
 //                                scriptable object, which is `plugin` from then on
-//   console.log(value, ...)      one line on the standard output
+//   console.log(value, ...)      one line on the standard output; so does
+//                                console.info, and console.warn and
+//                                console.error on the standard error
 //
 // Each throws an Error saying what went wrong when it cannot be done.
 #ifndef MORVANE_HOST_HOST_BINDING_H
@@ -31,8 +33,9 @@ public:
     virtual std::string Create() = 0;
 };
 
-// console.log writes to `output`.
-void InstallHostBinding(duk_context* context, HostOperations& operations, PageOutput& output);
+void InstallHostBinding(duk_context* context, HostOperations& operations);
+// console writes to `output`.
+void InstallConsoleBinding(duk_context* context, PageOutput& output);
 
 }  // namespace host
 

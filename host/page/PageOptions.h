@@ -17,6 +17,9 @@ struct PageOptions {
     bool tap = false;
     bool trace = false;
     std::vector<std::string> pages;
+    // An HTML page's document, as script/html-document writes it; when
+    // given, the run is that page's instead of the files'.
+    std::string document;
 };
 
 }  // namespace host

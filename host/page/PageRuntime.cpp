@@ -100,17 +100,21 @@ std::string FirstPlace(const std::string& calls) {
                                                                    : calls.substr(open + 2, close - open - 2);
 }
 
+const char StashRuntime[] = "runtime";
+
 }  // namespace
 
 PageRuntime::PageRuntime(PageOutput& output, TimeLimit* limit)
-    : output_(output), limit_(limit), context_(duk_create_heap(nullptr, nullptr, nullptr, limit, Fatal)) {}
+    : output_(output), limit_(limit), context_(duk_create_heap(nullptr, nullptr, nullptr, limit, Fatal)) {
+    StashPointer(StashRuntime, this);
+}
 
 PageRuntime::~PageRuntime() { Close(); }
 
 duk_context* PageRuntime::Context() const { return context_; }
 
 bool PageRuntime::RunFile(const std::string& path) {
-    if (TimedOut())
+    if (TimedOut() || ended_)
         return false;
     std::ifstream file(path, std::ios::binary);
     if (!file) {
@@ -123,9 +127,24 @@ bool PageRuntime::RunFile(const std::string& path) {
     std::string source = read.str();
     if (source.compare(0, 3, "\xEF\xBB\xBF") == 0)
         source.erase(0, 3);
+    return Run(source, path);
+}
+
+// Blank lines before a part of a file put its first line where it is in the file.
+std::string PageRuntime::Lines(int firstLine) {
+    return std::string(firstLine > 1 ? static_cast<size_t>(firstLine - 1) : 0, '\n');
+}
+
+bool PageRuntime::RunScript(const std::string& source, const std::string& file, int firstLine) {
+    if (TimedOut() || ended_)
+        return false;
+    return Run(Lines(firstLine) + source, file);
+}
+
+bool PageRuntime::Run(const std::string& source, const std::string& file) {
     // The engine reads its source as UTF-8 and keeps the file name for the
     // errors raised in it.
-    duk_push_string(context_, path.c_str());
+    duk_push_string(context_, file.c_str());
     bool ran = duk_pcompile_lstring_filename(context_, 0, source.data(), source.size()) == 0 &&
                duk_pcall(context_, 0) == DUK_EXEC_SUCCESS;
     if (!ran)
@@ -134,9 +153,66 @@ bool PageRuntime::RunFile(const std::string& path) {
     return ran;
 }
 
+bool PageRuntime::PushFunction(const std::string& parameters, const std::string& body, const std::string& file,
+                               int firstLine) {
+    std::string source = Lines(firstLine) + "(function (" + parameters + ") {" + body + "\n})";
+    duk_push_string(context_, file.c_str());
+    if (duk_pcompile_lstring_filename(context_, 0, source.data(), source.size()) != 0 ||
+        duk_pcall(context_, 0) != DUK_EXEC_SUCCESS) {
+        ReportUncaught(-1, nullptr);
+        duk_pop(context_);
+        return false;
+    }
+    return true;
+}
+
+duk_ret_t PageRuntime::EndOnUnsupported(duk_context* context, const char* feature) {
+    // Made here, the error carries the place of the page's code that called.
+    duk_push_error_object_raw(context, DUK_ERR_ERROR, nullptr, 0, "the page host does not offer %s", feature);
+    auto* runtime = static_cast<PageRuntime*>(StashedPointer(context, StashRuntime));
+    if (!runtime->ended_) {
+        duk_dup(context, -1);
+        const char* place = duk_safe_call(context, DescribeError, nullptr, 1, 2) == DUK_EXEC_SUCCESS
+                                ? duk_get_string(context, -2)
+                                : nullptr;
+        try {
+            runtime->End(place ? place : "", feature);
+        } catch (...) {
+            runtime->ended_ = true;
+        }
+        duk_pop_2(context);
+    }
+    return duk_throw(context);
+}
+
+void PageRuntime::End(const std::string& place, const std::string& feature) {
+    ended_ = true;
+    // The engine stops the page's code as at the time limit, so that no
+    // catch of the page's lets it go on.
+    if (limit_)
+        limit_->StopPage();
+    output_.Problem("host: " + place + (place.empty() ? "" : ": ") + "the page uses " + feature +
+                    ", which the page host does not offer; the run ends here");
+}
+
+bool PageRuntime::Ended() const { return ended_; }
+
+void PageRuntime::PushCallerPlace(duk_context* context) {
+    duk_push_error_object_raw(context, DUK_ERR_ERROR, nullptr, 0, "");
+    if (duk_safe_call(context, DescribeError, nullptr, 1, 2) == DUK_EXEC_SUCCESS) {
+        duk_pop(context);
+        return;
+    }
+    duk_pop_2(context);
+    duk_push_string(context, "");
+}
+
 bool PageRuntime::TimedOut() const { return limit_ && limit_->Passed(); }
 
 void PageRuntime::ReportUncaught(duk_idx_t index, const char* where) {
+    // Once the run has ended, what the page's code still raises is the end's.
+    if (ended_)
+        return;
     duk_dup(context_, index);
     std::string place, text = "an error that cannot be described";
     if (duk_safe_call(context_, DescribeError, nullptr, 1, 2) == DUK_EXEC_SUCCESS) {

@@ -33,6 +33,26 @@ public:
     // Compiles and runs one file; false when it could not be read or ended
     // on an uncaught error.
     virtual bool RunFile(const std::string& path);
+    // The same for a script that is part of a file, whose first line is
+    // firstLine of that file, so that errors name the file's own lines.
+    virtual bool RunScript(const std::string& source, const std::string& file, int firstLine);
+    // [ ... ] -> [ ... function ] for the body of a function with the
+    // parameters given; false, with nothing pushed, when it does not compile
+    // (which is reported as an uncaught error).
+    virtual bool PushFunction(const std::string& parameters, const std::string& body, const std::string& file,
+                              int firstLine);
+
+    // Ends the run because the page used something the host does not offer:
+    // says so with the page's place, and throws an error at the page. No
+    // further page code is started, and the engine stops what runs at its
+    // next time limit check, whatever the page catches.
+    static duk_ret_t EndOnUnsupported(duk_context* context, const char* feature);
+    // The same outside page code: place is the page's "file:line".
+    void End(const std::string& place, const std::string& feature);
+    bool Ended() const;
+    // [ ... ] -> [ ... place ]: "file:line" of the page's code that called the
+    // running host function, or an empty text.
+    static void PushCallerPlace(duk_context* context);
 
     // Reports the value at index as an error nothing caught, `where` saying
     // in what it was raised (null for the page's own code).
@@ -50,11 +70,15 @@ public:
     static void* StashedPointer(duk_context* context, const char* name);
 
 private:
+    bool Run(const std::string& source, const std::string& file);
+    static std::string Lines(int firstLine);
+
     PageOutput& output_;
     TimeLimit* limit_;
     duk_context* context_;
     unsigned uncaught_ = 0;
     bool timeLimitReported_ = false;
+    bool ended_ = false;
 };
 
 }  // namespace host

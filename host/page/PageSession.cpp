@@ -1,6 +1,7 @@
 #include "PageSession.h"
 
 #include "ComponentBinding.h"
+#include "ElementEmbedding.h"
 #include "PageTests.h"
 #include "PluginFinder.h"
 #include "RunActivity.h"
@@ -27,6 +28,16 @@ std::string Plural(size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+std::string Place(const std::string& file, int line) { return file + ":" + std::to_string(line); }
+
+// NPP_New's arguments as the trace shows them: name=value, or name alone for a null value.
+std::string Shown(const std::vector<EmbeddingArgument>& arguments) {
+    std::string shown;
+    for (const EmbeddingArgument& argument : arguments)
+        shown += (shown.empty() ? "" : ", ") + argument.name + (argument.hasValue ? "=" + argument.value : "");
+    return shown;
+}
+
 }  // namespace
 
 PageSession::PageSession(PageOptions options, PageOutput& output)
@@ -40,34 +51,36 @@ PageSession::~PageSession() { TearDown(); }
 
 int PageSession::Run() {
     limit_.StartWatchdog();
+    std::string failure;
+    if (!options_.document.empty() && !document_.Read(options_.document, failure)) {
+        output_.Host(failure);
+        return RunNotStarted;
+    }
     if (!Load())
         return RunNotStarted;
     standIn_.reset(new StandInControl(FolderOf(module_->Path())));
     bridge_.reset(new ScriptBridge(runtime_, browser_, options_.numbers));
     browser_.SetPageObjectClass(ScriptBridge::PageObjectClass());
     duk_context* context = runtime_.Context();
-    InstallHostBinding(context, *this, output_);
+    InstallConsoleBinding(context, output_);
     InstallComponentBinding(context, *standIn_, browser_);
     InstallPageTests(context, output_);
-    std::string failure = Create();
-    if (!failure.empty()) {
-        output_.Host("cannot embed the plug-in: " + failure);
-        TearDown();
-        return RunNotStarted;
-    }
-    duk_pop(context);
-    for (const std::string& page : options_.pages)
-        runtime_.RunFile(page);
+    bool timersPassedLimit = false;
+    bool embedded = options_.document.empty() ? RunFiles() : RunDocument(timersPassedLimit);
     TearDown();
+    if (!embedded)
+        return RunNotStarted;
     bool clean = Report();
-    if (runtime_.TimedOut())
+    if (runtime_.TimedOut() || timersPassedLimit)
         return RunCrashed;
     unsigned uncaught = runtime_.UncaughtErrors();
     unsigned failedTests = output_.Failed();
-    output_.Close(uncaught == 0, clean);
-    if (uncaught == 0 && failedTests == 0 && clean)
+    output_.Close(uncaught == 0 && !runtime_.Ended(), clean);
+    if (uncaught == 0 && failedTests == 0 && clean && !runtime_.Ended())
         return RunPassed;
     std::vector<std::string> reasons;
+    if (runtime_.Ended())
+        reasons.push_back("the page used what the page host does not offer");
     if (failedTests > 0)
         reasons.push_back(Plural(failedTests, "failed test", "failed tests"));
     if (uncaught > 0)
@@ -76,6 +89,132 @@ int PageSession::Run() {
         reasons.push_back("the plug-in did not give everything back");
     output_.Host("FAILED: " + Joined(reasons));
     return RunPageFailed;
+}
+
+bool PageSession::RunFiles() {
+    duk_context* context = runtime_.Context();
+    InstallHostBinding(context, *this);
+    std::string failure = Create();
+    if (!failure.empty()) {
+        output_.Host("cannot embed the plug-in: " + failure);
+        return false;
+    }
+    duk_pop(context);
+    for (const std::string& page : options_.pages)
+        runtime_.RunFile(page);
+    return true;
+}
+
+bool PageSession::RunDocument(bool& timersPassedLimit) {
+    dom_.reset(new PageDom(runtime_, document_, output_));
+    dom_->Install();
+    timers_.reset(new PageTimers(runtime_));
+    timers_->Install();
+    const std::vector<DocumentElement>& elements = document_.Elements();
+    // The plug-in is embedded for each of its elements, in document order,
+    // before the page's scripts run.
+    for (size_t i = 0; i < elements.size(); ++i) {
+        if (!elements[i].Embeds(PageMimeType))
+            continue;
+        std::string failure = EmbedElement(i);
+        if (!failure.empty()) {
+            output_.Host("cannot embed " + elements[i].Name() + " of " + Place(document_.File(), elements[i].line) +
+                         ": " + failure);
+            return false;
+        }
+    }
+    // Scripts with src and defer run once the page is parsed, as in a browser.
+    std::vector<size_t> deferred;
+    for (size_t i = 0; i < elements.size() && !runtime_.Ended(); ++i) {
+        dom_->ParsedUpTo(i);
+        if (elements[i].tag != "script")
+            continue;
+        if (elements[i].hasSource && elements[i].Attribute("defer"))
+            deferred.push_back(i);
+        else
+            RunScriptElement(i);
+    }
+    for (size_t i : deferred)
+        RunScriptElement(i);
+    if (!runtime_.Ended())
+        dom_->FireContentLoaded();
+    if (!runtime_.Ended())
+        dom_->FireLoad();
+    if (!timers_->Run(options_.timeoutSeconds * 1000.0)) {
+        timersPassedLimit = true;
+        output_.Problem("host: TIME LIMIT: the page's timers ran past " + std::to_string(options_.timeoutSeconds) +
+                        " s (--timeout) on the page's clock; " +
+                        Plural(timers_->Pending(), "timer was", "timers were") + " left, the first set at " +
+                        timers_->FirstPendingPlace());
+    }
+    return true;
+}
+
+void PageSession::RunScriptElement(size_t index) {
+    const DocumentElement& element = document_.Elements()[index];
+    std::string place = Place(document_.File(), element.line);
+    switch (element.ScriptKind()) {
+    case DocumentElement::Script::Other:
+        return;
+    case DocumentElement::Script::Module:
+        runtime_.End(place, "a module script");
+        return;
+    case DocumentElement::Script::Classic:
+        break;
+    }
+    if (!element.hasSource)
+        runtime_.RunScript(element.text, document_.File(), element.line);
+    else if (element.source.find("://") != std::string::npos || element.source.compare(0, 2, "//") == 0)
+        runtime_.End(place, "a script from " + element.source + " (it runs the page's own files only)");
+    else
+        runtime_.RunFile(element.source);
+}
+
+std::string PageSession::EmbedElement(size_t index) {
+    const DocumentElement& element = document_.Elements()[index];
+    int width = ElementDimension(element.Attribute("width"), DefaultEmbeddingWidth);
+    int height = ElementDimension(element.Attribute("height"), DefaultEmbeddingHeight);
+    std::vector<EmbeddingArgument> arguments = EmbeddingArguments(document_, index);
+    std::string what = std::string("NPP_New for ") + PageMimeType + " with " + Shown(arguments);
+    NPObject* object = nullptr;
+    std::string failure =
+        Embed(what, [&] { return new Embedding(*module_, browser_, arguments, width, height); }, object);
+    if (!failure.empty())
+        return failure;
+    Embedding& made = *embeddings_.back();
+    duk_context* context = runtime_.Context();
+    dom_->PushView(index);
+    bridge_->PushElementObject(object, -1);
+    SetElementComponent(context, -1, standIn_->ComponentAttachedTo(made.Window().Handle()));
+    duk_remove(context, -2);
+    dom_->SetElement(index);
+    output_.Host(element.Name() + " of " + Place(document_.File(), element.line) + " is embedded on a window of " +
+                 std::to_string(made.WindowWidth()) + " by " + std::to_string(made.WindowHeight()));
+    return {};
+}
+
+template <typename Make>
+std::string PageSession::Embed(const std::string& what, Make make, NPObject*& object) {
+    std::unique_ptr<Embedding> embedding;
+    NPError created = NppCall(what, [&] {
+        embedding.reset(make());
+        return embedding->NewAnswer();
+    });
+    Embedding& made = *embedding;
+    embeddings_.push_back(std::move(embedding));
+    if (created != NPERR_NO_ERROR)
+        return "NPP_New answered " + NpErrorName(created);
+    NPError window = NppCall("NPP_SetWindow", [&] { return made.SetWindow(); });
+    if (window != NPERR_NO_ERROR)
+        return "NPP_SetWindow answered " + NpErrorName(window) + ComponentProblem();
+    {
+        RunActivity activity("NPP_GetValue for the scriptable object");
+        object = made.Script().Get();
+    }
+    browser_.Trace("NPP_GetValue for the scriptable object answered " + browser_.Name(object));
+    if (!object)
+        return "NPP_GetValue gave no scriptable object";
+    return {};
 }
 
 bool PageSession::Load() {
@@ -130,26 +269,11 @@ std::string PageSession::Create() {
     duk_context* context = runtime_.Context();
     duk_push_null(context);
     duk_put_global_string(context, "plugin");
-    std::unique_ptr<Embedding> embedding;
-    NPError created = NppCall(std::string("NPP_New for ") + PageMimeType, [&] {
-        embedding.reset(new Embedding(*module_, browser_));
-        return embedding->NewAnswer();
-    });
-    Embedding& made = *embedding;
-    embeddings_.push_back(std::move(embedding));
-    if (created != NPERR_NO_ERROR)
-        return "NPP_New answered " + NpErrorName(created);
-    NPError window = NppCall("NPP_SetWindow", [&] { return made.SetWindow(); });
-    if (window != NPERR_NO_ERROR)
-        return "NPP_SetWindow answered " + NpErrorName(window) + ComponentProblem();
     NPObject* object = nullptr;
-    {
-        RunActivity activity("NPP_GetValue for the scriptable object");
-        object = made.Script().Get();
-    }
-    browser_.Trace("NPP_GetValue for the scriptable object answered " + browser_.Name(object));
-    if (!object)
-        return "NPP_GetValue gave no scriptable object";
+    std::string failure = Embed(std::string("NPP_New for ") + PageMimeType,
+                                [&] { return new Embedding(*module_, browser_); }, object);
+    if (!failure.empty())
+        return failure;
     bridge_->PushObject(object);
     duk_dup(context, -1);
     duk_put_global_string(context, "plugin");

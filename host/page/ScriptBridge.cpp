@@ -40,6 +40,8 @@ const char* const NameKey = DUK_HIDDEN_SYMBOL("name");
 // functions of the methods read so far.
 const char* const ExpandoKey = DUK_HIDDEN_SYMBOL("expando");
 const char* const MethodsKey = DUK_HIDDEN_SYMBOL("methods");
+// On the target of an HTML page's element: the element's own members.
+const char* const ElementKey = DUK_HIDDEN_SYMBOL("element");
 
 NPObject* AllocatePageObject(NPP, NPClass*) {
     try {
@@ -169,15 +171,33 @@ void PushMethod(duk_context* context) {
     duk_remove(context, -2);
 }
 
-// What a name the plug-in does not know gives on an element: the element's
-// own prototype's member (toString), else undefined.
-void PushElementMember(duk_context* context) {
+// [ ] -> [ members ]: the element's own members: those of the page's
+// element for an embedding of an HTML page, else those every <embed> has.
+void PushElementMembers(duk_context* context) {
+    if (duk_get_prop_string(context, 0, ElementKey))
+        return;
+    duk_pop(context);
     duk_push_global_stash(context);
     duk_get_prop_string(context, -1, StashElement);
+    duk_remove(context, -2);
+}
+
+// What a name the plug-in does not know gives on an element: the element's
+// own member (toString), else undefined.
+void PushElementMember(duk_context* context) {
+    PushElementMembers(context);
     duk_dup(context, 1);
     duk_get_prop(context, -2);
-    duk_replace(context, -3);
+    duk_remove(context, -2);
+}
+
+// Whether the element has a member under the name at index 1.
+bool HasElementMember(duk_context* context) {
+    PushElementMembers(context);
+    duk_dup(context, 1);
+    bool has = duk_has_prop(context, -2) != 0;
     duk_pop(context);
+    return has;
 }
 
 // get(target, key, receiver). The page sees the plug-in's object as Firefox
@@ -217,18 +237,15 @@ duk_ret_t TrapHas(duk_context* context) {
     auto* object = static_cast<NPObject*>(HiddenPointer(context, 0, WrappedKey));
     duk_size_t length = 0;
     const char* name = IsName(context, 1) ? duk_get_lstring(context, 1, &length) : nullptr;
-    bool has = object && name && (HasExpando(context) || ScriptBridge::Of(context).Has(object, name, length));
-    if (!has && name) {
-        PushElementMember(context);
-        has = !duk_is_undefined(context, -1);
-    }
+    bool has = object && name &&
+               (HasExpando(context) || ScriptBridge::Of(context).Has(object, name, length) || HasElementMember(context));
     duk_push_boolean(context, has);
     return 1;
 }
 
 // set(target, key, value, receiver): a property of the plug-in's gets
-// setProperty; any other name becomes the page's own property of the
-// element.
+// setProperty; a member of an HTML page's element is the element's to set;
+// any other name becomes the page's own property of the element.
 duk_ret_t TrapSet(duk_context* context) {
     auto* object = static_cast<NPObject*>(HiddenPointer(context, 0, WrappedKey));
     duk_size_t length = 0;
@@ -236,6 +253,14 @@ duk_ret_t TrapSet(duk_context* context) {
     if (object && name && !HasExpando(context) && ScriptBridge::Of(context).HasProperty(object, name, length)) {
         if (!ScriptBridge::Of(context).Set(object, name, length, 2))
             return ThrowPageError(context, DUK_ERR_ERROR, "%s", FailedSetMessage);
+        duk_push_true(context);
+        return 1;
+    }
+    if (name && duk_has_prop_string(context, 0, ElementKey) && !HasExpando(context) && HasElementMember(context)) {
+        PushElementMembers(context);
+        duk_dup(context, 1);
+        duk_dup(context, 2);
+        duk_put_prop(context, -3);
         duk_push_true(context);
         return 1;
     }
@@ -322,12 +347,26 @@ void ScriptBridge::PushValue(const NPVariant& value) {
 }
 
 void ScriptBridge::PushObject(NPObject* object) {
-    duk_context* context = runtime_.Context();
     if (object->_class == &PageClass && static_cast<PageObject*>(object)->bridge == this) {
         PushPageObject(static_cast<PageObject*>(object)->id);
         return;
     }
+    PushWrapper(object);
+}
+
+void ScriptBridge::PushElementObject(NPObject* object, duk_idx_t element) {
+    duk_context* context = runtime_.Context();
+    element = duk_normalize_index(context, element);
+    PushWrapper(object, element);
+}
+
+void ScriptBridge::PushWrapper(NPObject* object, duk_idx_t element) {
+    duk_context* context = runtime_.Context();
     duk_push_c_function(context, CallDefault, DUK_VARARGS);
+    if (element != DUK_INVALID_INDEX) {
+        duk_dup(context, element);
+        duk_put_prop_string(context, -2, ElementKey);
+    }
     duk_push_pointer(context, this);
     duk_put_prop_string(context, -2, BridgeKey);
     duk_push_c_function(context, FinalizeWrapper, 1);

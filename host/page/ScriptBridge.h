@@ -50,6 +50,10 @@ public:
     // over: an object gets a wrapper with a reference of its own.
     virtual void PushValue(const NPVariant& value);
     virtual void PushObject(NPObject* object);
+    // The same for the scriptable object of an embedding, which the page
+    // sees as the element itself: the names the plug-in does not have are
+    // those of the element object at index.
+    virtual void PushElementObject(NPObject* object, duk_idx_t element);
 
     // The plug-in's view of the page's value at index, for an argument:
     // its bytes and its reference live as long as the list.
@@ -84,6 +88,7 @@ public:
     void ReleaseWrapped(NPObject* object);
 
 private:
+    void PushWrapper(NPObject* object, duk_idx_t element = DUK_INVALID_INDEX);
     NPVariant PlainValue(duk_idx_t index) const;
     bool IsText(duk_idx_t index) const;
     bool IsObject(duk_idx_t index) const;

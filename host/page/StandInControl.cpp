@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 namespace host {
 
 namespace {
@@ -98,12 +100,21 @@ std::string StandInControl::CallDescription(int index) {
 
 int StandInControl::LiveComponents() { return Available() ? liveComponents_() : 0; }
 
-intptr_t StandInControl::Send(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    return Available() ? sendMessage_(nullptr, message, wParam, lParam) : 0;
+void* StandInControl::ComponentAttachedTo(const void* window) {
+    KelvoraStandInCall call;
+    for (int i = CallCount() - 1; i >= 0; --i)
+        if (GetCall(i, call) && std::strcmp(call.operation, "AttachWindow") == 0 && call.valueCount > 0 &&
+            call.values[0].kind == KelvoraValueWindow && call.values[0].window == window)
+            return call.component;
+    return nullptr;
 }
 
-intptr_t StandInControl::SendHoldingMouse(uint32_t wParam, int32_t first, int32_t second) {
-    return Available() ? sendHoldingMouse_(nullptr, wParam, first, second) : 0;
+intptr_t StandInControl::Send(void* component, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    return Available() ? sendMessage_(component, message, wParam, lParam) : 0;
+}
+
+intptr_t StandInControl::SendHoldingMouse(void* component, uint32_t wParam, int32_t first, int32_t second) {
+    return Available() ? sendHoldingMouse_(component, wParam, first, second) : 0;
 }
 
 }  // namespace host

@@ -34,9 +34,13 @@ public:
     virtual std::string CallText(int index);
     virtual std::string CallDescription(int index);
     virtual int LiveComponents();
-    // To the window of the most recently attached component.
-    virtual intptr_t Send(uint32_t message, uintptr_t wParam, intptr_t lParam);
-    virtual intptr_t SendHoldingMouse(uint32_t wParam, int32_t first, int32_t second);
+    // The component most recently attached to the window, from the calls
+    // recorded; null when none was.
+    virtual void* ComponentAttachedTo(const void* window);
+    // To the window of the component, or (null) of the most recently
+    // attached one.
+    virtual intptr_t Send(void* component, uint32_t message, uintptr_t wParam, intptr_t lParam);
+    virtual intptr_t SendHoldingMouse(void* component, uint32_t wParam, int32_t first, int32_t second);
 
 private:
     std::wstring folder_;

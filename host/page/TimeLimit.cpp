@@ -8,7 +8,7 @@
 #include <cstdio>
 
 extern "C" int MorvaneTimeLimitPassed(void* timeLimit) {
-    return timeLimit && static_cast<host::TimeLimit*>(timeLimit)->Passed();
+    return timeLimit && static_cast<host::TimeLimit*>(timeLimit)->StopsPage();
 }
 
 namespace host {
@@ -40,6 +40,10 @@ bool TimeLimit::Passed() {
 }
 
 unsigned TimeLimit::Seconds() const { return seconds_; }
+
+bool TimeLimit::StopsPage() { return stopped_ || Passed(); }
+
+void TimeLimit::StopPage() { stopped_ = true; }
 
 void TimeLimit::StartWatchdog() {
     HANDLE thread = CreateThread(nullptr, 0, Watch, this, 0, nullptr);

@@ -21,6 +21,11 @@ public:
     virtual bool Passed();
     unsigned Seconds() const;
 
+    // Whether the engine is to stop the page's code: past the limit, or
+    // once the run has been ended for another reason.
+    virtual bool StopsPage();
+    void StopPage();
+
     // After the limit and a grace of a few seconds, prints where the run
     // was and ends the process with status 3.
     void StartWatchdog();
@@ -29,6 +34,7 @@ private:
     unsigned seconds_;
     std::chrono::steady_clock::time_point end_;
     bool passed_ = false;
+    bool stopped_ = false;
 };
 
 }  // namespace host
