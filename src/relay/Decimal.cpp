@@ -12,8 +12,6 @@ const char kDigitPairs[201] =
     "80818283848586878889"
     "90919293949596979899";
 
-const uint32_t kPowersOfTen[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
-
 size_t WriteWideUnsigned(char* out, uint64_t value) {
     if (value <= UINT32_MAX) return WriteUnsigned(out, static_cast<uint32_t>(value));
     constexpr uint32_t kNineDigits = 1000000000;

@@ -12,15 +12,13 @@
 // "00", "01", ..., "99", one after the other.
 extern const char kDigitPairs[201];
 
-// 10^0 to 10^9.
-extern const uint32_t kPowersOfTen[10];
-
-// How many digits value has (1 to 10), without a branch: the bit length
-// times log10(2) gives the number of digits or one less.
+// How many digits value has (1 to 10). The comparisons are branches on
+// purpose: the lengths of a message's fields repeat, so they are predicted,
+// and the writing of the next field need not wait for this one's length.
 inline size_t DecimalLength(uint32_t value) {
-    const uint32_t bits = 32 - static_cast<uint32_t>(__builtin_clz(value | 1));
-    const uint32_t guess = bits * 1233 >> 12;
-    return guess + ((value | 1) >= kPowersOfTen[guess]);
+    size_t length = 1;
+    for (uint32_t bound = 10; length < 10 && value >= bound; bound *= 10) ++length;
+    return length;
 }
 
 // Writes value at out and answers how many characters it wrote (1 to 10).
