@@ -36,6 +36,6 @@ void ResolveMemberIdentifiers() {
         if (FindMember(entry.identifier, entry.kind) != nullptr) continue;
         uint32_t slot = FirstMemberSlot(entry.identifier);
         while (MemberSlots[slot].entry != nullptr) slot = (slot + 1) % kMemberSlotCount;
-        MemberSlots[slot] = MemberSlot{entry.identifier, entry.kind, &entry};
+        MemberSlots[slot] = MemberSlot{entry.identifier, &entry};
     }
 }

@@ -25,11 +25,10 @@ extern MemberEntry MemberTable[kMemberCount];
 void ResolveMemberIdentifiers();
 
 // The rows filed by identifier: an open-addressed table, kept under a third
-// full so that a name that is no member stops at an empty slot as soon as a
-// member is found.
+// full so that a name that is no member mostly stops at the first slot it
+// looks at, as soon as a member is found.
 struct MemberSlot {
     NPIdentifier identifier;
-    MemberKind kind;
     const MemberEntry* entry;  // null: the slot is empty
 };
 constexpr uint32_t kMemberSlotBits = 6;
@@ -51,7 +50,7 @@ inline const MemberEntry* FindMember(NPIdentifier name, MemberKind kind) {
     for (uint32_t slot = FirstMemberSlot(name);; slot = (slot + 1) % kMemberSlotCount) {
         const MemberEntry* entry = MemberSlots[slot].entry;
         if (entry == nullptr) return nullptr;
-        if (MemberSlots[slot].identifier == name && MemberSlots[slot].kind == kind) return entry;
+        if (MemberSlots[slot].identifier == name && entry->kind == kind) return entry;
     }
 }
 
