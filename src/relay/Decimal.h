@@ -15,10 +15,18 @@ extern const char kDigitPairs[201];
 // How many digits value has (1 to 10). The comparisons are branches on
 // purpose: the lengths of a message's fields repeat, so they are predicted,
 // and the writing of the next field need not wait for this one's length.
+// Written out, they cost two instructions a digit where a loop costs five.
 inline size_t DecimalLength(uint32_t value) {
-    size_t length = 1;
-    for (uint32_t bound = 10; length < 10 && value >= bound; bound *= 10) ++length;
-    return length;
+    if (value < 10) return 1;
+    if (value < 100) return 2;
+    if (value < 1000) return 3;
+    if (value < 10000) return 4;
+    if (value < 100000) return 5;
+    if (value < 1000000) return 6;
+    if (value < 10000000) return 7;
+    if (value < 100000000) return 8;
+    if (value < 1000000000) return 9;
+    return 10;
 }
 
 // Writes value at out and answers how many characters it wrote (1 to 10).

@@ -1,6 +1,8 @@
 // From a component message to the page's callback, through the plug-in's
 // window procedure on a real window.
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "PluginHarness.h"
 #include "component/TimelineComponent.h"
@@ -163,6 +165,22 @@ TEST(EventText, PayloadsAreWrittenExactly) {
         EXPECT_EQ(c.text, std::string(c.payload.text, c.payload.length));
     }
     EXPECT_EQ(Payload::kCapacity, cases[4].payload.length);
+}
+
+TEST(EventText, NumbersAreWrittenExactlyAtEveryLength) {
+    // Each length's first and last value, where a digit count can be off by one.
+    std::vector<uint32_t> values = {0, 4294967295u};
+    for (uint32_t power = 10; power <= 1000000000u; power *= 10) {
+        values.push_back(power - 1);
+        values.push_back(power);
+    }
+    for (uint32_t value : values) {
+        char text[16];
+        const size_t length = WriteUnsigned(text, value);
+        EXPECT_EQ(std::to_string(value), std::string(text, length));
+        const int32_t negative = -static_cast<int32_t>(value / 2);
+        EXPECT_EQ(std::to_string(negative), std::string(text, WriteSigned(text, negative)));
+    }
 }
 
 TEST(EventText, ClockTextsAndFieldNumbers) {
