@@ -141,10 +141,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
 }
 
 std::string UsageText() {
-    std::string text = "usage: npmorvane-host [OPTIONS] PAGE.js [more.js ...]\n"
-                       "       npmorvane-host [OPTIONS] --document=PAGE.json\n"
-                       "Runs the files in order as the scripts of one page, or an HTML page, against\n"
-                       "the plug-in that serves application/grid-plugin-version-1.0.0.1, found as a\n"
+    std::string text = std::string("usage: npmorvane-host [OPTIONS] PAGE.js [more.js ...]\n"
+                                   "       npmorvane-host [OPTIONS] --document=PAGE.json\n"
+                                   "Runs the files in order as the scripts of one page, or an HTML page, against\n"
+                                   "the plug-in that serves ") +
+                       PageMimeType +
+                       ", found as a\n"
                        "browser finds it.\n"
                        "Exit status: 0 passed; 1 the page failed or the plug-in kept something;\n"
                        "2 a usage error or no plug-in to run; 3 a crash or the time limit.\n\n";

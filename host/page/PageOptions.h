@@ -9,6 +9,9 @@
 
 namespace host {
 
+// The type under which the page embeds the plug-in.
+constexpr char PageMimeType[] = "application/grid-plugin-version-1.0.0.1";
+
 struct PageOptions {
     NumberMode numbers = NumberMode::Int32WhenIntegral;
     // Empty: no folder is searched, only the registered plug-ins count.

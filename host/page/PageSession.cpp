@@ -12,9 +12,6 @@ namespace host {
 
 namespace {
 
-// The type under which the page embeds the plug-in.
-const char PageMimeType[] = "application/grid-plugin-version-1.0.0.1";
-
 std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L"\\/") + 1); }
 
 std::string Joined(const std::vector<std::string>& items) {

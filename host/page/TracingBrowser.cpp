@@ -65,8 +65,6 @@ ObjectNamer TracingBrowser::Namer() {
     return [this](NPObject* object) { return Name(object); };
 }
 
-bool TracingBrowser::On() const { return on_; }
-
 void TracingBrowser::Trace(const std::string& line) {
     if (on_)
         output_.Trace(line);
@@ -117,62 +115,65 @@ void TracingBrowser::ReleaseObject(NPObject* object) {
         Trace("release " + name + ": " + References(ReferenceCount(object)));
 }
 
+// A call that may run other calls inside: a line when it starts and one
+// when it answers.
+template <typename Forward>
+bool TracingBrowser::AroundCall(const char* operation, NPObject* object, NPIdentifier name, const NPVariant* args,
+                                uint32_t argCount, NPVariant* result, Forward forward) {
+    if (!on_)
+        return forward();
+    Trace(Call(operation, object, name, args, argCount));
+    bool answered = forward();
+    Trace(Answer(operation, answered, result));
+    return answered;
+}
+
+// A call that runs nothing inside: one line with its answer.
+template <typename Forward>
+bool TracingBrowser::AfterCall(const char* operation, NPObject* object, NPIdentifier name, const NPVariant* args,
+                               uint32_t argCount, NPVariant* result, Forward forward) {
+    bool answered = forward();
+    if (on_)
+        Trace(Call(operation, object, name, args, argCount) + ": " + Answer(operation, answered, result));
+    return answered;
+}
+
 bool TracingBrowser::Invoke(NPP npp, NPObject* object, NPIdentifier name, const NPVariant* args, uint32_t argCount,
                             NPVariant* result) {
-    if (!on_)
-        return Browser::Invoke(npp, object, name, args, argCount, result);
-    Trace(Call("invoke", object, name, args, argCount));
-    bool answered = Browser::Invoke(npp, object, name, args, argCount, result);
-    Trace(Answer("invoke", answered, result));
-    return answered;
+    return AroundCall("invoke", object, name, args, argCount, result,
+                      [&] { return Browser::Invoke(npp, object, name, args, argCount, result); });
 }
 
 bool TracingBrowser::InvokeDefault(NPP npp, NPObject* object, const NPVariant* args, uint32_t argCount,
                                    NPVariant* result) {
-    if (!on_)
-        return Browser::InvokeDefault(npp, object, args, argCount, result);
-    Trace(Call("invokeDefault", object, nullptr, args, argCount));
-    bool answered = Browser::InvokeDefault(npp, object, args, argCount, result);
-    Trace(Answer("invokeDefault", answered, result));
-    return answered;
+    return AroundCall("invokeDefault", object, nullptr, args, argCount, result,
+                      [&] { return Browser::InvokeDefault(npp, object, args, argCount, result); });
 }
 
 bool TracingBrowser::Construct(NPP npp, NPObject* object, const NPVariant* args, uint32_t argCount,
                                NPVariant* result) {
-    if (!on_)
-        return Browser::Construct(npp, object, args, argCount, result);
-    Trace(Call("construct", object, nullptr, args, argCount));
-    bool answered = Browser::Construct(npp, object, args, argCount, result);
-    Trace(Answer("construct", answered, result));
-    return answered;
+    return AroundCall("construct", object, nullptr, args, argCount, result,
+                      [&] { return Browser::Construct(npp, object, args, argCount, result); });
 }
 
 bool TracingBrowser::GetProperty(NPP npp, NPObject* object, NPIdentifier name, NPVariant* result) {
-    bool answered = Browser::GetProperty(npp, object, name, result);
-    if (on_)
-        Trace(Call("getProperty", object, name, nullptr, 0) + ": " + Answer("getProperty", answered, result));
-    return answered;
+    return AfterCall("getProperty", object, name, nullptr, 0, result,
+                     [&] { return Browser::GetProperty(npp, object, name, result); });
 }
 
 bool TracingBrowser::SetProperty(NPP npp, NPObject* object, NPIdentifier name, const NPVariant* value) {
-    bool answered = Browser::SetProperty(npp, object, name, value);
-    if (on_)
-        Trace(Call("setProperty", object, name, value, 1) + ": " + Answer("setProperty", answered, nullptr));
-    return answered;
+    return AfterCall("setProperty", object, name, value, 1, nullptr,
+                     [&] { return Browser::SetProperty(npp, object, name, value); });
 }
 
 bool TracingBrowser::HasProperty(NPP npp, NPObject* object, NPIdentifier name) {
-    bool answered = Browser::HasProperty(npp, object, name);
-    if (on_)
-        Trace(Call("hasProperty", object, name, nullptr, 0) + ": " + Answer("hasProperty", answered, nullptr));
-    return answered;
+    return AfterCall("hasProperty", object, name, nullptr, 0, nullptr,
+                     [&] { return Browser::HasProperty(npp, object, name); });
 }
 
 bool TracingBrowser::HasMethod(NPP npp, NPObject* object, NPIdentifier name) {
-    bool answered = Browser::HasMethod(npp, object, name);
-    if (on_)
-        Trace(Call("hasMethod", object, name, nullptr, 0) + ": " + Answer("hasMethod", answered, nullptr));
-    return answered;
+    return AfterCall("hasMethod", object, name, nullptr, 0, nullptr,
+                     [&] { return Browser::HasMethod(npp, object, name); });
 }
 
 }  // namespace host

@@ -29,7 +29,6 @@ public:
     // Traces only when `on`.
     TracingBrowser(PageOutput& output, bool on);
 
-    bool On() const;
     void Trace(const std::string& line);
     // The class of the page's objects, which tells them from the plug-in's.
     void SetPageObjectClass(const NPClass* pageClass);
@@ -54,6 +53,12 @@ private:
                      uint32_t count);
     std::string Answer(const char* operation, bool answered, const NPVariant* result);
     ObjectNamer Namer();
+    template <typename Forward>
+    bool AroundCall(const char* operation, NPObject* object, NPIdentifier name, const NPVariant* args,
+                    uint32_t argCount, NPVariant* result, Forward forward);
+    template <typename Forward>
+    bool AfterCall(const char* operation, NPObject* object, NPIdentifier name, const NPVariant* args,
+                   uint32_t argCount, NPVariant* result, Forward forward);
 
     PageOutput& output_;
     bool on_;
