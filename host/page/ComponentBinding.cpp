@@ -138,15 +138,6 @@ duk_ret_t HoldingMouse(duk_context* context) {
                      [&](StandInControl& standIn) { return standIn.SendHoldingMouse(component, wParam, first, second); });
 }
 
-void PushEngineText(duk_context* context, const std::string& utf8) {
-    try {
-        std::string text = Utf8ToEngine(utf8.data(), utf8.size());
-        duk_push_lstring(context, text.data(), text.size());
-    } catch (...) {
-        duk_push_string(context, "");
-    }
-}
-
 void PushValue(duk_context* context, const KelvoraStandInValue& value, const std::string& text) {
     switch (value.kind) {
     case KelvoraValueInt:
@@ -156,7 +147,7 @@ void PushValue(duk_context* context, const KelvoraStandInValue& value, const std
         duk_push_boolean(context, value.intValue != 0);
         break;
     case KelvoraValueText:
-        PushEngineText(context, text);
+        PushUtf8(context, text);
         break;
     case KelvoraValueWindow:
         if (value.window)
@@ -186,7 +177,7 @@ void PushCall(duk_context* context, StandInControl& standIn, int i, duk_uarridx_
     }
     duk_put_prop_string(context, -2, "values");
     try {
-        PushEngineText(context, standIn.CallDescription(i));
+        PushUtf8(context, standIn.CallDescription(i));
     } catch (...) {
         duk_push_string(context, "");
     }

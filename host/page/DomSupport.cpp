@@ -20,15 +20,6 @@ bool Utf8Argument(duk_context* context, duk_idx_t index, std::string& text) {
     }
 }
 
-void PushUtf8(duk_context* context, const std::string& utf8) {
-    std::string engine;
-    try {
-        engine = Utf8ToEngine(utf8.data(), utf8.size());
-    } catch (...) {
-    }
-    duk_push_lstring(context, engine.data(), engine.size());
-}
-
 std::string LowerCase(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z')

@@ -18,7 +18,6 @@ extern const char* const OwnerKey;
 // The text of the argument at index, in UTF-8 as the document's texts are;
 // false when it cannot be had.
 bool Utf8Argument(duk_context* context, duk_idx_t index, std::string& text);
-void PushUtf8(duk_context* context, const std::string& utf8);
 // HTML's names (tags, attributes) match whatever the case of their letters.
 std::string LowerCase(std::string text);
 

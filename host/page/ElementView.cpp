@@ -4,6 +4,7 @@
 #include "ElementView.h"
 
 #include "DomSupport.h"
+#include "EngineText.h"
 #include "PageRuntime.h"
 
 #include <cstring>

@@ -100,4 +100,13 @@ std::string Utf8ToEngine(const char* text, size_t length) {
     return out;
 }
 
+void PushUtf8(duk_context* context, const std::string& utf8) {
+    std::string engine;
+    try {
+        engine = Utf8ToEngine(utf8.data(), utf8.size());
+    } catch (...) {
+    }
+    duk_push_lstring(context, engine.data(), engine.size());
+}
+
 }  // namespace host

@@ -5,6 +5,8 @@
 #ifndef MORVANE_HOST_ENGINE_TEXT_H
 #define MORVANE_HOST_ENGINE_TEXT_H
 
+#include "duktape.h"
+
 #include <cstddef>
 #include <string>
 
@@ -12,6 +14,9 @@ namespace host {
 
 std::string EngineToUtf8(const char* text, size_t length);
 std::string Utf8ToEngine(const char* text, size_t length);
+// [ ... ] -> [ ... text ]: UTF-8 as the engine's text; empty when it cannot
+// be converted.
+void PushUtf8(duk_context* context, const std::string& utf8);
 
 }  // namespace host
 

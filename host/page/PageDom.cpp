@@ -269,14 +269,14 @@ void PageDom::Install() {
     duk_put_prop_string(context, -2, StashElements);
     duk_pop(context);
     for (size_t i = 0; i < document_.Elements().size(); ++i) {
-        PushView(i);
+        PushElementView(context, document_, i);
         SetElement(i);
     }
     InstallWindow(context);
     InstallDocument(context);
 }
 
-void PageDom::PushView(size_t index) { PushElementView(runtime_.Context(), document_, index); }
+void PageDom::PushView(size_t index) { PushElement(runtime_.Context(), index); }
 
 void PageDom::SetElement(size_t index) {
     duk_context* context = runtime_.Context();

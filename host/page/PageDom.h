@@ -36,8 +36,8 @@ public:
     // element, which SetElement can replace before the scripts run.
     virtual void Install();
 
-    // [ ... ] -> [ ... view ]: the element's own members, for the object
-    // that stands for the element.
+    // [ ... ] -> [ ... view ]: the element's own members, as Install made
+    // them, for the object that stands for the element.
     virtual void PushView(size_t index);
     // [ ... object ] -> [ ... ]: the object the page sees for the element.
     virtual void SetElement(size_t index);

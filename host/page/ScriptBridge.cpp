@@ -3,6 +3,7 @@
 // its own and answers as a failed call.
 #include "ScriptBridge.h"
 
+#include "DomSupport.h"
 #include "EngineText.h"
 #include "PageErrors.h"
 #include "RunActivity.h"
@@ -127,10 +128,6 @@ duk_ret_t CallMember(duk_context* context) {
     return 1;
 }
 
-bool IsName(duk_context* context, duk_idx_t key) {
-    return duk_is_string(context, key) && !duk_is_symbol(context, key);
-}
-
 // [ ] -> [ object ]: the hidden object under key on the target at index,
 // made on first use. It inherits nothing, so only what was put in it is in it.
 void PushHiddenObject(duk_context* context, duk_idx_t target, const char* key) {
@@ -205,7 +202,7 @@ bool HasElementMember(duk_context* context) {
 // members, then the element's prototype.
 duk_ret_t TrapGet(duk_context* context) {
     auto* object = static_cast<NPObject*>(HiddenPointer(context, 0, WrappedKey));
-    if (!object || !IsName(context, 1)) {
+    if (!object || !dom::IsName(context, 1)) {
         duk_push_undefined(context);
         return 1;
     }
@@ -236,7 +233,7 @@ duk_ret_t TrapGet(duk_context* context) {
 duk_ret_t TrapHas(duk_context* context) {
     auto* object = static_cast<NPObject*>(HiddenPointer(context, 0, WrappedKey));
     duk_size_t length = 0;
-    const char* name = IsName(context, 1) ? duk_get_lstring(context, 1, &length) : nullptr;
+    const char* name = dom::IsName(context, 1) ? duk_get_lstring(context, 1, &length) : nullptr;
     bool has = object && name &&
                (HasExpando(context) || ScriptBridge::Of(context).Has(object, name, length) || HasElementMember(context));
     duk_push_boolean(context, has);
@@ -249,7 +246,7 @@ duk_ret_t TrapHas(duk_context* context) {
 duk_ret_t TrapSet(duk_context* context) {
     auto* object = static_cast<NPObject*>(HiddenPointer(context, 0, WrappedKey));
     duk_size_t length = 0;
-    const char* name = IsName(context, 1) ? duk_get_lstring(context, 1, &length) : nullptr;
+    const char* name = dom::IsName(context, 1) ? duk_get_lstring(context, 1, &length) : nullptr;
     if (object && name && !HasExpando(context) && ScriptBridge::Of(context).HasProperty(object, name, length)) {
         if (!ScriptBridge::Of(context).Set(object, name, length, 2))
             return ThrowPageError(context, DUK_ERR_ERROR, "%s", FailedSetMessage);
@@ -286,13 +283,7 @@ ScriptBridge::ScriptBridge(PageRuntime& runtime, Browser& browser, NumberMode nu
     duk_push_global_stash(context);
     duk_push_object(context);
     duk_put_prop_string(context, -2, StashPageObjects);
-    duk_push_object(context);
-    duk_push_c_function(context, TrapGet, 3);
-    duk_put_prop_string(context, -2, "get");
-    duk_push_c_function(context, TrapHas, 2);
-    duk_put_prop_string(context, -2, "has");
-    duk_push_c_function(context, TrapSet, 4);
-    duk_put_prop_string(context, -2, "set");
+    dom::PushHandler(context, TrapGet, TrapSet, TrapHas);
     duk_put_prop_string(context, -2, StashHandler);
     duk_push_object(context);
     duk_push_c_function(context, ElementToString, 0);
@@ -403,10 +394,7 @@ NPVariant ScriptBridge::PlainValue(duk_idx_t index) const {
     }
 }
 
-bool ScriptBridge::IsText(duk_idx_t index) const {
-    duk_context* context = runtime_.Context();
-    return duk_get_type(context, index) == DUK_TYPE_STRING && !duk_is_symbol(context, index);
-}
+bool ScriptBridge::IsText(duk_idx_t index) const { return dom::IsName(runtime_.Context(), index); }
 
 bool ScriptBridge::IsObject(duk_idx_t index) const {
     duk_context* context = runtime_.Context();
