@@ -104,7 +104,7 @@ wine_run wine msiexec /x "$newer_msi" /qn || fail "the silent uninstall failed"
 
 step "register.cmd /machine writes the key the package wrote"
 mkdir -p "$folder"
-cp "$bin/npMorvane.dll" "$install/register.cmd" "$install/unregister.cmd" "$folder/"
+cp "$bin/npMorvane.dll" "$bin/register.cmd" "$bin/unregister.cmd" "$folder/"
 (cd "$folder" && wine_run wine cmd /c register.cmd /machine)
 wine_run wine reg query "$(key_of "$PRODUCT_VERSION")" /s >"$work/registered-key"
 diff "$work/installed-key" "$work/registered-key" || fail "the package's key differs from register.cmd's"
