@@ -197,6 +197,8 @@ void PageRuntime::End(const std::string& place, const std::string& feature) {
 
 bool PageRuntime::Ended() const { return ended_; }
 
+std::string PageRuntime::PagePlace(const std::string& stack) { return FirstPlace(PageCalls(stack)); }
+
 void PageRuntime::PushCallerPlace(duk_context* context) {
     duk_push_error_object_raw(context, DUK_ERR_ERROR, nullptr, 0, "");
     if (duk_safe_call(context, DescribeError, nullptr, 1, 2) == DUK_EXEC_SUCCESS) {

@@ -53,6 +53,9 @@ public:
     // [ ... ] -> [ ... place ]: "file:line" of the page's code that called the
     // running host function, or an empty text.
     static void PushCallerPlace(duk_context* context);
+    // "file:line" of the first call in an engine stack text that is the
+    // page's own, not the engine's or the host's; empty when there is none.
+    static std::string PagePlace(const std::string& stack);
 
     // Reports the value at index as an error nothing caught, `where` saying
     // in what it was raised (null for the page's own code).

@@ -82,27 +82,17 @@ const char Source[] = R"js((function (report, global) {
             fail(message, "expected an error, but nothing was thrown");
         }
     };
-    // The first place in the stack that is the page's: not these functions,
-    // not the engine's or the host's own code.
-    function placeOf(error) {
-        var lines = String(error !== null && typeof error === "object" && error.stack || "").split("\n");
-        for (var i = 1; i < lines.length; ++i) {
-            var found = /\(([^()]*:\d+)\)/.exec(lines[i]);
-            if (found && found[1].indexOf("npmorvane-host:") !== 0 && !/\.c(pp)?:\d+$/.test(found[1]))
-                return found[1];
-        }
-        return "";
-    }
     global.test = function (name, fn) {
-        var failure = "", place = "";
+        var failure = "", stack = "";
         try {
             fn();
         } catch (error) {
             var assertion = error !== null && typeof error === "object" && error.name === "AssertionError";
             failure = assertion ? String(error.message) : "uncaught " + String(error);
-            place = placeOf(error);
+            stack = String(error !== null && typeof error === "object" && error.stack || "");
         }
-        report(String(name), failure, place);
+        // The host finds the page's place in the stack, as for any error.
+        report(String(name), failure, stack);
     };
     global.assert = assert;
 }))js";
@@ -115,7 +105,7 @@ duk_ret_t Report(duk_context* context) {
         texts[i] = duk_get_lstring(context, i, &lengths[i]);
     try {
         output->Test(EngineToUtf8(texts[0], lengths[0]), EngineToUtf8(texts[1], lengths[1]),
-                     EngineToUtf8(texts[2], lengths[2]));
+                     PageRuntime::PagePlace(EngineToUtf8(texts[2], lengths[2])));
     } catch (...) {
     }
     return 0;

@@ -11,6 +11,10 @@ namespace {
 const char StashTimers[] = "timers";
 const char StashTimerCalls[] = "timerCalls";
 
+// As browsers do: a timer set more than five levels deep waits at least
+// 4 ms.
+double NestedDelay(double delayMs, int nesting) { return nesting > 5 && delayMs < 4 ? 4 : delayMs; }
+
 PageTimers& Timers(duk_context* context) {
     return *static_cast<PageTimers*>(PageRuntime::StashedPointer(context, StashTimers));
 }
@@ -103,8 +107,7 @@ uint32_t PageTimers::Add(double delayMs, bool repeat, const std::string& place) 
     if (!(delayMs >= 0) || delayMs > 2147483647.0)
         delayMs = 0;
     int nesting = nesting_ + 1;
-    if (nesting > 5 && delayMs < 4)
-        delayMs = 4;
+    delayMs = NestedDelay(delayMs, nesting);
     uint32_t id = nextId_++;
     timers_[id] = Timer{now_ + delayMs, delayMs, repeat, nesting, place};
     return id;
@@ -137,8 +140,7 @@ bool PageTimers::Run(double limitMs) {
         std::string place = timer.place;
         if (repeat) {
             ++timer.nesting;
-            double delay = timer.nesting > 5 && timer.delay < 4 ? 4 : timer.delay;
-            timer.due = now_ + delay;
+            timer.due = now_ + NestedDelay(timer.delay, timer.nesting);
         } else {
             timers_.erase(next);
         }
