@@ -40,17 +40,23 @@ StandInControl& StandIn(duk_context* context) {
     return *standIn;
 }
 
+// The component kept on the object at index (an element with an embedding,
+// or an object from component.of), or null.
+void* ComponentOf(duk_context* context, duk_idx_t index) {
+    if (!duk_is_object(context, index))
+        return nullptr;
+    duk_get_prop_string(context, index, ComponentKey);
+    void* component = duk_get_pointer(context, -1);
+    duk_pop(context);
+    return component;
+}
+
 // The component that `this` addresses: that of an element for an object
 // from component.of(element), else null, which the stand-in takes for the
 // most recently attached one.
 void* Addressed(duk_context* context) {
     duk_push_this(context);
-    void* component = nullptr;
-    if (duk_is_object(context, -1)) {
-        duk_get_prop_string(context, -1, ComponentKey);
-        component = duk_get_pointer(context, -1);
-        duk_pop(context);
-    }
+    void* component = ComponentOf(context, -1);
     duk_pop(context);
     return component;
 }
@@ -59,21 +65,26 @@ TracingBrowser& Trace(duk_context* context) {
     return *static_cast<TracingBrowser*>(PageRuntime::StashedPointer(context, StashTrace));
 }
 
+// The component's messages: the page's constants and the names that
+// traces and crash reports give them.
+struct NamedMessage {
+    const char* name;
+    uint32_t message;
+};
+const NamedMessage ComponentMessages[] = {
+    {"WM_OPENNETPLAYBYTIME", OpenNetPlayByTime},
+    {"WM_BACKUPBEGINTIMECHANGED", BackUpBeginTimeChanged},
+    {"WM_BACKUPENDTIMECHANGED", BackUpEndTimeChanged},
+    {"WM_HOLDINGMOUSEBYTIME", HoldingMouseByTime},
+};
+
 std::string MessageName(uint32_t message) {
-    switch (message) {
-    case OpenNetPlayByTime:
-        return "WM_OPENNETPLAYBYTIME";
-    case BackUpBeginTimeChanged:
-        return "WM_BACKUPBEGINTIMECHANGED";
-    case BackUpEndTimeChanged:
-        return "WM_BACKUPENDTIMECHANGED";
-    case HoldingMouseByTime:
-        return "WM_HOLDINGMOUSEBYTIME";
-    default:
-        char number[16];
-        std::snprintf(number, sizeof number, "0x%04lX", static_cast<unsigned long>(message));
-        return std::string("message ") + number;
-    }
+    for (const NamedMessage& named : ComponentMessages)
+        if (named.message == message)
+            return named.name;
+    char number[16];
+    std::snprintf(number, sizeof number, "0x%04lX", static_cast<unsigned long>(message));
+    return std::string("message ") + number;
 }
 
 // Sends with the run's trace and crash report naming the message. Every
@@ -199,12 +210,7 @@ duk_ret_t Calls(duk_context* context) {
 // component.of(element): the same functions, addressed to the component of
 // the element's embedding.
 duk_ret_t Of(duk_context* context) {
-    void* component = nullptr;
-    if (duk_is_object(context, 0)) {
-        duk_get_prop_string(context, 0, ComponentKey);
-        component = duk_get_pointer(context, -1);
-        duk_pop(context);
-    }
+    void* component = ComponentOf(context, 0);
     if (!component)
         return ThrowPageError(context, DUK_ERR_TYPE_ERROR,
                               "component.of: not an element with a component of the plug-in");
@@ -278,10 +284,8 @@ void InstallComponentBinding(duk_context* context, StandInControl& standIn, Trac
     PutFunction(context, "setAnswer", SetAnswer, 2);
     PutFunction(context, "setModuleAvailable", SetModuleAvailable, 1);
     PutFunction(context, "of", Of, 1);
-    PutNumber(context, "WM_OPENNETPLAYBYTIME", OpenNetPlayByTime);
-    PutNumber(context, "WM_BACKUPBEGINTIMECHANGED", BackUpBeginTimeChanged);
-    PutNumber(context, "WM_BACKUPENDTIMECHANGED", BackUpEndTimeChanged);
-    PutNumber(context, "WM_HOLDINGMOUSEBYTIME", HoldingMouseByTime);
+    for (const NamedMessage& named : ComponentMessages)
+        PutNumber(context, named.name, named.message);
     duk_push_global_stash(context);
     duk_dup(context, -2);
     duk_put_prop_string(context, -2, StashComponent);

@@ -247,13 +247,14 @@ duk_ret_t TrapSet(duk_context* context) {
     auto* object = static_cast<NPObject*>(HiddenPointer(context, 0, WrappedKey));
     duk_size_t length = 0;
     const char* name = dom::IsName(context, 1) ? duk_get_lstring(context, 1, &length) : nullptr;
-    if (object && name && !HasExpando(context) && ScriptBridge::Of(context).HasProperty(object, name, length)) {
+    const bool own = name && HasExpando(context);
+    if (object && name && !own && ScriptBridge::Of(context).HasProperty(object, name, length)) {
         if (!ScriptBridge::Of(context).Set(object, name, length, 2))
             return ThrowPageError(context, DUK_ERR_ERROR, "%s", FailedSetMessage);
         duk_push_true(context);
         return 1;
     }
-    if (name && duk_has_prop_string(context, 0, ElementKey) && !HasExpando(context) && HasElementMember(context)) {
+    if (name && !own && duk_has_prop_string(context, 0, ElementKey) && HasElementMember(context)) {
         PushElementMembers(context);
         duk_dup(context, 1);
         duk_dup(context, 2);
