@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -365,8 +366,21 @@ void DirectHoldingMouseByTime(benchmark::State& state) {
     DirectInvoke(state, {Int(12), Int(-7), String("0:0:59", 6)});
 }
 
-#define PATH_BENCHMARK(function) \
-    BENCHMARK(function)->Unit(benchmark::kNanosecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true)
+// The least of a repetition's times: the one other tenants of a shared
+// machine disturbed least.
+double Least(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+
+// Twenty short repetitions of each, run in a shuffled order across all the
+// benchmarks (see main), so that a path, its direct call and its floor meet
+// the same spells of load.
+constexpr int kRepetitions = 20;
+#define PATH_BENCHMARK(function)                              \
+    BENCHMARK(function)                                       \
+        ->Unit(benchmark::kNanosecond)                        \
+        ->MinTime(0.05)                                       \
+        ->Repetitions(kRepetitions)                           \
+        ->ComputeStatistics("least", Least)                   \
+        ->ReportAggregatesOnly(true)
 
 PATH_BENCHMARK(MemberMoveAxes);
 PATH_BENCHMARK(DirectMoveAxes);
@@ -397,7 +411,7 @@ struct Figures {
     double blocks = 0;
 };
 
-// Keeps the median of each benchmark's repetitions and prints nothing; the
+// Keeps the least of each benchmark's repetitions and prints nothing; the
 // full figures go where --benchmark_out says.
 class Collector : public benchmark::BenchmarkReporter {
 public:
@@ -408,7 +422,7 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.error_occurred || run.aggregate_name != "median") continue;
+            if (run.error_occurred || run.aggregate_name != "least") continue;
             Figures& figures = byName[run.run_name.function_name];
             figures.nanoseconds = run.GetAdjustedRealTime();
             figures.heap = Counted(run, "heap");
@@ -485,11 +499,13 @@ void PrintTable(const std::map<std::string, Figures>& figures) {
     const auto plain = figures.find("DirectAddRecordInfo");
     if (plain != figures.end())
         std::printf("(AddRecordInfo's direct call without the text copy: %.1f ns)\n", plain->second.nanoseconds);
-    std::printf("Times in ns per operation (medians of 5 repetitions); ratio: plug-in / direct; floor: plug-in /\n"
-                "floor; heap: operator new calls per operation; blocks: NPN_MemAlloc blocks per operation.\n"
+    std::printf("Times in ns per operation (the least of %d interleaved repetitions); ratio: plug-in / direct;\n"
+                "floor: plug-in / floor; heap: operator new calls per operation; blocks: NPN_MemAlloc blocks per\n"
+                "operation.\n"
                 "Targets: member calls within 4x the direct call (AddRecordInfo within 2x the direct call with\n"
                 "the text copy), events within 5x the direct NPN_InvokeDefault, every path within 1.5x its\n"
-                "floor; no allocation beyond the text copies.\n\n");
+                "floor; no allocation beyond the text copies.\n\n",
+                kRepetitions);
     for (const Measured& m : measured)
         std::printf("path %s plugin_ns %.1f direct_ns %.1f floor_ns %.1f ratio %.2f floor_ratio %.2f heap %.2f "
                     "blocks %.2f\n",
@@ -500,6 +516,12 @@ void PrintTable(const std::map<std::string, Figures>& figures) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Interleaved unless the command line says otherwise: a later flag wins.
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleaved[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleaved);
+    argc = static_cast<int>(arguments.size());
+    argv = arguments.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     TheEmbedding();
