@@ -104,22 +104,22 @@ LRESULT CALLBACK FloorWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     switch (message) {
     case WM_OPENNETPLAYBYTIME:
         WriteClock(clock, first);
-        arguments[0] = NumberArgument(static_cast<int32_t>(lParam));
+        SetNumberArgument(arguments[0], static_cast<int32_t>(lParam));
         arguments[1] = TextArgument(clock);
         break;
     case WM_HOLDINGMOUSEBYTIME: {
         const int32_t* values = reinterpret_cast<const int32_t*>(lParam);
         if (values == nullptr) return 0;
         WriteClock(clock, first);
-        arguments[0] = NumberArgument(values[0]);
-        arguments[1] = NumberArgument(values[1]);
+        SetNumberArgument(arguments[0], values[0]);
+        SetNumberArgument(arguments[1], values[1]);
         arguments[2] = TextArgument(clock);
         count = 3;
         break;
     }
     default:
-        arguments[0] = NumberArgument(first);
-        arguments[1] = NumberArgument(static_cast<int32_t>(lParam));
+        SetNumberArgument(arguments[0], first);
+        SetNumberArgument(arguments[1], static_cast<int32_t>(lParam));
         break;
     }
     browserFuncs.retainobject(callback);

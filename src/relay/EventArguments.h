@@ -9,8 +9,6 @@
 #include "entry/NpapiRecords.h"
 #include "relay/Decimal.h"
 
-inline bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
-
 // A field's number, and where the field ends: at its separator "|", or at
 // the end of the text when it has none.
 struct FieldRead {
@@ -18,48 +16,69 @@ struct FieldRead {
     const char* end;
 };
 
+// The digit of c, or a value above 9 when c is no digit.
+inline uint64_t DigitOf(char c) { return uint64_t(static_cast<unsigned char>(c)) - '0'; }
+
+// The number of the digits from `at` on, moving `at` past them; it saturates
+// at 2^62, far beyond any 32-bit field. The digits must be followed by a
+// character that is no digit, as a payload's '\0' is: no test of the end.
+[[gnu::always_inline]] inline uint64_t ReadDigits(const char*& at) {
+    constexpr uint64_t kSaturation = uint64_t(1) << 62;
+    uint64_t value = 0;
+    uint64_t digit;
+    // Written out for the ten digits of the longest 32-bit field.
+#pragma GCC unroll 10
+    for (int i = 0; i < 10; ++i, ++at) {
+        if ((digit = DigitOf(*at)) > 9) return value;
+        value = value * 10 + digit;
+    }
+    // Eighteen digits stay below 10^18, under the saturation.
+    for (const char* const plain = at + 8; at != plain && (digit = DigitOf(*at)) <= 9; ++at) value = value * 10 + digit;
+    // Tested before multiplying, so that the product cannot wrap.
+    for (; (digit = DigitOf(*at)) <= 9; ++at) value = value > (kSaturation - digit) / 10 ? kSaturation : value * 10 + digit;
+    return value;
+}
+
 // Reads the field at `begin` in one pass. The number is read as atoi reads
 // it (leading white space, an optional sign, the digits up to the first
-// other character; no digits give 0), but without overflow: the value
-// saturates at 2^62, far beyond any 32-bit field.
+// other character; no digits give 0), but without overflow (see
+// ReadDigits). The character at `end` must be one that is no digit, as a
+// payload's '\0' is.
 [[gnu::always_inline]] inline FieldRead ReadField(const char* begin, const char* end) {
-    constexpr uint64_t kSaturation = uint64_t(1) << 62;
     const char* at = begin;
     bool negative = false;
     // The fields the window procedure writes start with a digit or "-", so
-    // the white space and the sign cost one test when there are none.
-    if (at != end && !IsDigit(*at)) {
-        while (at != end && (*at == ' ' || (*at >= '\t' && *at <= '\r'))) ++at;
-        if (at != end && (*at == '+' || *at == '-')) negative = *at++ == '-';
+    // white space and "+" cost nothing when there are none.
+    if (DigitOf(*at) > 9) {
+        if (*at == '-') {
+            negative = true;
+            ++at;
+        } else {
+            while (at != end && (*at == ' ' || (*at >= '\t' && *at <= '\r'))) ++at;
+            if (at != end && (*at == '+' || *at == '-')) negative = *at++ == '-';
+        }
     }
-    uint64_t value = 0;
-    // Eighteen digits stay below 10^18, under the saturation.
-    const char* const plain = end - at > 18 ? at + 18 : end;
-    for (; at != plain && IsDigit(*at); ++at) value = value * 10 + static_cast<uint64_t>(*at - '0');
-    // Tested before multiplying, so that the product cannot wrap.
-    for (; at != end && IsDigit(*at); ++at) {
-        const uint64_t digit = static_cast<uint64_t>(*at - '0');
-        value = value > (kSaturation - digit) / 10 ? kSaturation : value * 10 + digit;
-    }
+    const int64_t magnitude = static_cast<int64_t>(ReadDigits(at));
     while (at != end && *at != '|') ++at;
-    const int64_t magnitude = static_cast<int64_t>(value);
     return FieldRead{negative ? -magnitude : magnitude, at};
 }
 
 // The number of the field that runs from `begin` to `end`.
-inline int64_t FieldNumber(const char* begin, const char* end) { return ReadField(begin, end).number; }
+[[gnu::always_inline]] inline int64_t FieldNumber(const char* begin, const char* end) {
+    return ReadField(begin, end).number;
+}
 
 // A number for the page: an Int32 where it fits, otherwise an exact Double.
-inline NPVariant NumberArgument(int64_t value) {
-    NPVariant argument;
-    if (value >= INT32_MIN && value <= INT32_MAX) {
+// Written in place, so that an Int32 is two stores from general registers
+// and the callback's reads of them are served straight from those stores.
+inline void SetNumberArgument(NPVariant& argument, int64_t value) {
+    if (__builtin_expect(value >= INT32_MIN && value <= INT32_MAX, 1)) {
         argument.type = NPVariantType_Int32;
         argument.value.intValue = static_cast<int32_t>(value);
-    } else {
-        argument.type = NPVariantType_Double;
-        argument.value.doubleValue = static_cast<double>(value);
+        return;
     }
-    return argument;
+    argument.type = NPVariantType_Double;
+    argument.value.doubleValue = static_cast<double>(value);
 }
 
 // Hours, minutes and seconds of a count of seconds, joined by ":" with no

@@ -1,6 +1,7 @@
-// The text a component message becomes: decimal fields separated by "|".
-// It lives in a fixed buffer, so writing it never allocates; the writers are
-// inline in the window procedure.
+// The text a component message becomes: decimal fields separated by "|",
+// ended by '\0' as a C string is, so that reading a field's digits needs no
+// test of the end. It lives in a fixed buffer, so writing it never
+// allocates; the writers are inline in the window procedure.
 #ifndef NPMORVANE_PAYLOAD_H
 #define NPMORVANE_PAYLOAD_H
 
@@ -12,7 +13,7 @@
 struct Payload {
     // Three fields at their longest: 10 + 1 + 11 + 1 + 11 characters.
     static constexpr size_t kCapacity = 34;
-    char text[kCapacity];
+    char text[kCapacity + 1];  // and the '\0' after the last character
     size_t length;
 };
 
@@ -22,6 +23,7 @@ struct Payload {
     size_t length = WriteUnsigned(payload.text, wParam);
     payload.text[length++] = '|';
     payload.length = length + WriteSigned(payload.text + length, lParam);
+    payload.text[payload.length] = '\0';
     return payload;
 }
 
@@ -30,6 +32,7 @@ struct Payload {
     Payload payload = MakePayload(wParam, first);
     payload.text[payload.length++] = '|';
     payload.length += WriteSigned(payload.text + payload.length, second);
+    payload.text[payload.length] = '\0';
     return payload;
 }
 

@@ -2,6 +2,7 @@
 
 #include "component/TimelineComponent.h"
 #include "instance/PluginInstance.h"
+#include "relay/FireScriptEvent.h"
 #include "relay/Payload.h"
 
 const char kFormerProcedureProperty[] = "npMorvane.FormerWindowProc";

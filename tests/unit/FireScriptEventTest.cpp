@@ -7,6 +7,7 @@
 #include "PluginHarness.h"
 #include "component/TimelineComponent.h"
 #include "relay/EventArguments.h"
+#include "relay/FireScriptEvent.h"
 #include "relay/Payload.h"
 
 namespace {
@@ -82,7 +83,7 @@ TEST_F(FireScriptEvent, PayloadRulesAtTheEdges) {
     auto payload = [](const char* text) {
         Payload p;
         p.length = std::strlen(text);
-        std::memcpy(p.text, text, p.length);
+        std::memcpy(p.text, text, p.length + 1);
         return p;
     };
     EXPECT_TRUE(instance->FireScriptEvent(WM_HOLDINGMOUSEBYTIME, payload("60|5")));
