@@ -8,7 +8,15 @@ class PluginInstance;
 
 enum MemberKind : int32_t { DefaultCall = 1, Method = 2, PropertyGet = 3, PropertySet = 4 };
 
-typedef bool (PluginInstance::*MemberHandler)(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
+typedef bool (*MemberHandler)(PluginInstance& instance, const NPVariant* args, uint32_t argCount,
+                              NPVariant* result) noexcept;
+
+// A script method of PluginInstance as a plain function, so that a call
+// through a row is one indirect jump, with no test for a virtual member.
+template <bool (PluginInstance::*method)(const NPVariant*, uint32_t, NPVariant*) noexcept>
+bool CallMethod(PluginInstance& instance, const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept {
+    return (instance.*method)(args, argCount, result);
+}
 
 struct MemberEntry {
     MemberKind kind;

@@ -24,10 +24,10 @@ inline bool ScriptableObject::DispatchMember(NPIdentifier name, MemberKind kind,
     result->value.boolValue = false;
 
     const MemberEntry* entry = kind == DefaultCall ? &MemberTable[0] : FindMember(name, kind);
-    if (entry == nullptr || entry->handler == nullptr) return false;
+    if (entry == nullptr) return false;
     if (npp == nullptr || npp->pdata == nullptr) return false;
     PluginInstance* instance = static_cast<PluginInstance*>(static_cast<PluginInstanceBase*>(npp->pdata));
-    return (instance->*entry->handler)(args, argCount, result);
+    return entry->handler(*instance, args, argCount, result);
 }
 
 bool ScriptableObject::HasMethod(NPIdentifier name) noexcept { return FindMember(name, Method) != nullptr; }

@@ -124,7 +124,7 @@ TEST_F(ScriptMethodsWithoutComponent, EveryMethodAnswersFalseBeforeInitAndAfterS
         EXPECT_FALSE(Invoke(c.method, {}).answer) << c.method;
         const MemberEntry* entry = FindMember(browser.GetStringIdentifier(c.method), Method);
         ASSERT_NE(nullptr, entry);
-        EXPECT_FALSE((instance->*entry->handler)(PluginSide(c.args.data()), c.args.size(), &result)) << c.method;
+        EXPECT_FALSE(entry->handler(*instance, PluginSide(c.args.data()), c.args.size(), &result)) << c.method;
     }
     ASSERT_TRUE(InitOnWindow());
     instance->Shutdown();
@@ -132,7 +132,7 @@ TEST_F(ScriptMethodsWithoutComponent, EveryMethodAnswersFalseBeforeInitAndAfterS
     for (const MethodCase& c : AcceptedCalls()) {
         ::NPVariant result = {};
         const MemberEntry* entry = FindMember(browser.GetStringIdentifier(c.method), Method);
-        EXPECT_FALSE((instance->*entry->handler)(PluginSide(c.args.data()), c.args.size(), &result)) << c.method;
+        EXPECT_FALSE(entry->handler(*instance, PluginSide(c.args.data()), c.args.size(), &result)) << c.method;
     }
     EXPECT_TRUE(ComponentCalls().empty());
 }
