@@ -15,7 +15,9 @@ LRESULT PassOn(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return CallWindowProcA(former, window, message, wParam, lParam);
 }
 
-LRESULT Fire(PluginInstance& instance, UINT message, const Payload& payload) {
+// The one place the firing is inlined into, so that the procedure carries one
+// copy of it and the payload never leaves the procedure's frame.
+[[gnu::always_inline]] inline LRESULT Fire(PluginInstance& instance, UINT message, const Payload& payload) {
     return instance.FireScriptEvent(message, payload) ? 1 : 0;
 }
 
@@ -31,11 +33,14 @@ LRESULT CALLBACK PluginWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         case WM_OPENNETPLAYBYTIME:
         case WM_BACKUPBEGINTIMECHANGED:
         case WM_BACKUPENDTIMECHANGED:
-            return Fire(*instance, message, MakePayload(static_cast<uint32_t>(wParam), static_cast<int32_t>(lParam)));
         case WM_HOLDINGMOUSEBYTIME: {
             const int32_t* values = reinterpret_cast<const int32_t*>(lParam);
-            if (values == nullptr) return 0;
-            return Fire(*instance, message, MakePayload(static_cast<uint32_t>(wParam), values[0], values[1]));
+            if (message == WM_HOLDINGMOUSEBYTIME && values == nullptr) return 0;
+            const Payload payload =
+                message == WM_HOLDINGMOUSEBYTIME
+                    ? MakePayload(static_cast<uint32_t>(wParam), values[0], values[1])
+                    : MakePayload(static_cast<uint32_t>(wParam), static_cast<int32_t>(lParam));
+            return Fire(*instance, message, payload);
         }
         default:
             break;
