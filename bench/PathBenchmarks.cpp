@@ -474,7 +474,7 @@ void PrintTable(const std::map<std::string, Figures>& figures) {
     struct Measured {
         const Row& row;
         const Figures& plugin;
-        double direct, floor;
+        double direct, floor, ratio, floorRatio;
     };
     std::vector<Measured> measured;
     for (const Row& row : kRows) {
@@ -482,18 +482,18 @@ void PrintTable(const std::map<std::string, Figures>& figures) {
         const auto direct = figures.find(row.direct);
         const auto floor = figures.find(row.floor);
         if (plugin == figures.end() || direct == figures.end() || floor == figures.end()) continue;
-        measured.push_back({row, plugin->second, direct->second.nanoseconds, floor->second.nanoseconds});
+        const double nanoseconds = plugin->second.nanoseconds;
+        measured.push_back({row, plugin->second, direct->second.nanoseconds, floor->second.nanoseconds,
+                            nanoseconds / direct->second.nanoseconds, nanoseconds / floor->second.nanoseconds});
     }
 
     std::printf("\n%-55s %8s %8s %8s %6s %6s %6s %6s %5s %6s  %s\n", "path", "plug-in", "direct", "floor", "ratio",
                 "target", "floor", "target", "heap", "blocks", "targets");
     for (const Measured& m : measured) {
-        const double ratio = m.plugin.nanoseconds / m.direct;
-        const double floorRatio = m.plugin.nanoseconds / m.floor;
-        const bool timeMet = ratio <= m.row.ratioTarget && floorRatio <= kFloorRatioTarget;
+        const bool timeMet = m.ratio <= m.row.ratioTarget && m.floorRatio <= kFloorRatioTarget;
         const bool allocationMet = m.plugin.heap < 0.005 && m.plugin.blocks < m.row.blocksTarget + 0.005;
         std::printf("%-55s %8.1f %8.1f %8.1f %6.2f %5.0fx %6.2f %5.1fx %5.2f %6.2f  time %s, allocations %s\n",
-                    m.row.path, m.plugin.nanoseconds, m.direct, m.floor, ratio, m.row.ratioTarget, floorRatio,
+                    m.row.path, m.plugin.nanoseconds, m.direct, m.floor, m.ratio, m.row.ratioTarget, m.floorRatio,
                     kFloorRatioTarget, m.plugin.heap, m.plugin.blocks, Verdict(timeMet), Verdict(allocationMet));
     }
     const auto plain = figures.find("DirectAddRecordInfo");
@@ -509,8 +509,8 @@ void PrintTable(const std::map<std::string, Figures>& figures) {
     for (const Measured& m : measured)
         std::printf("path %s plugin_ns %.1f direct_ns %.1f floor_ns %.1f ratio %.2f floor_ratio %.2f heap %.2f "
                     "blocks %.2f\n",
-                    m.row.name, m.plugin.nanoseconds, m.direct, m.floor, m.plugin.nanoseconds / m.direct,
-                    m.plugin.nanoseconds / m.floor, m.plugin.heap, m.plugin.blocks);
+                    m.row.name, m.plugin.nanoseconds, m.direct, m.floor, m.ratio, m.floorRatio, m.plugin.heap,
+                    m.plugin.blocks);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <WindowTableControl.h>
 
 #include "PluginHarness.h"
-#include "entry/EntryPoints.h"
 #include "relay/PluginWindowProc.h"
 
 namespace {
@@ -12,9 +11,7 @@ namespace {
 class WindowHook : public PluginHarness {};
 
 TEST_F(WindowHook, WindowThatCannotKeepItsFormerProcedureIsNotTaken) {
-    NPPluginFuncs table = {};
-    table.size = sizeof table;
-    ASSERT_EQ(NPERR_NO_ERROR, NP_GetEntryPoints(&table));
+    const NPPluginFuncs table = PluginTable();
     NPWindow npWindow = {};
     npWindow.window = window.Handle();
     npWindow.type = NPWindowTypeWindow;

@@ -38,8 +38,7 @@ bool PluginInstance::Init(NPWindow* window) {
     // A window that cannot keep its former procedure is not subclassed at
     // all, and the embedding fails as without a component.
     if (!HookWindow(windowHandle, this)) {
-        componentSource.ReleaseComponent(component);
-        component = nullptr;
+        ReleaseComponent();
         return false;
     }
     initialized = true;
@@ -49,12 +48,15 @@ bool PluginInstance::Init(NPWindow* window) {
 void PluginInstance::Shutdown() {
     ReleaseScriptableObject();
     if (windowHandle != nullptr) UnhookWindow(windowHandle, this);
-    if (component != nullptr) {
-        ModuleStateScope ownState(PluginModuleState());
-        componentSource.ReleaseComponent(component);
-        component = nullptr;
-    }
+    ReleaseComponent();
     initialized = false;
+}
+
+void PluginInstance::ReleaseComponent() {
+    if (component == nullptr) return;
+    ModuleStateScope ownState(PluginModuleState());
+    componentSource.ReleaseComponent(component);
+    component = nullptr;
 }
 
 bool PluginInstance::IsInitialized() { return initialized; }

@@ -64,6 +64,8 @@ private:
     void BindFiredEvents();
     void ReleaseEventListeners();
     void ReleaseScriptableObject();
+    // Gives the component back, under the plug-in's module state.
+    void ReleaseComponent();
 
     NPP npp;
     bool initialized;

@@ -30,6 +30,12 @@ std::wstring LoadedPath(HMODULE module) {
     return std::wstring(path, length);
 }
 
+// A counting function that the stand-in exports for the tests, or null.
+using StandInCount = int (*)();
+StandInCount StandInFunction(HMODULE library, const char* name) {
+    return reinterpret_cast<StandInCount>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+}
+
 // A folder of its own under the temporary folder, emptied again at the end
 // as far as the loaded DLLs allow.
 class ScratchFolder {
@@ -135,8 +141,7 @@ TEST_F(Load, LibraryBesideThePluginIsTheOneLoaded) {
     ASSERT_NE(library, nullptr);
     EXPECT_EQ(Folder(LoadedPath(library)), Folder(plugin));
     EXPECT_EQ(embedding_->Destroy(), NPERR_NO_ERROR);
-    auto liveComponents = reinterpret_cast<int (*)()>(
-        reinterpret_cast<void*>(GetProcAddress(library, "KelvoraStandIn_LiveComponents")));
+    const StandInCount liveComponents = StandInFunction(library, "KelvoraStandIn_LiveComponents");
     ASSERT_NE(liveComponents, nullptr);
     EXPECT_EQ(liveComponents(), 0);
     EXPECT_EQ(browser_.LiveBlocks(), 0u);
@@ -174,10 +179,8 @@ protected:
         ASSERT_NE(helper, nullptr);
         EXPECT_EQ(Folder(LoadedPath(library)), folder_.Path());
         EXPECT_EQ(Folder(LoadedPath(helper)), folder_.Path());
-        auto helperAnswer = reinterpret_cast<int (*)()>(
-            reinterpret_cast<void*>(GetProcAddress(library, "KelvoraStandIn_HelperAnswer")));
-        auto liveComponents = reinterpret_cast<int (*)()>(
-            reinterpret_cast<void*>(GetProcAddress(library, "KelvoraStandIn_LiveComponents")));
+        const StandInCount helperAnswer = StandInFunction(library, "KelvoraStandIn_HelperAnswer");
+        const StandInCount liveComponents = StandInFunction(library, "KelvoraStandIn_LiveComponents");
         ASSERT_NE(helperAnswer, nullptr);
         ASSERT_NE(liveComponents, nullptr);
         EXPECT_EQ(helperAnswer(), KelvoraHelperGenuineAnswer);

@@ -31,15 +31,7 @@ void operator delete(void* block, const std::nothrow_t&) noexcept { ::operator d
 
 namespace {
 
-class EntryPoints : public PluginHarness {
-protected:
-    NPPluginFuncs PluginTable() {
-        NPPluginFuncs table = {};
-        table.size = sizeof table;
-        EXPECT_EQ(NPERR_NO_ERROR, NP_GetEntryPoints(&table));
-        return table;
-    }
-};
+class EntryPoints : public PluginHarness {};
 
 TEST_F(EntryPoints, PluginTableIsFilledWhenLargeEnough) {
     NPPluginFuncs table;

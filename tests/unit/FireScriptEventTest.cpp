@@ -184,7 +184,7 @@ TEST(EventText, NumbersAreWrittenExactlyAtEveryLength) {
     }
 }
 
-TEST(EventText, ClockTextsAndFieldNumbers) {
+TEST(EventText, ClockTexts) {
     const struct {
         int64_t seconds;
         const char* clock;
@@ -198,7 +198,10 @@ TEST(EventText, ClockTextsAndFieldNumbers) {
         EXPECT_EQ(c.clock, std::string(clock.text, clock.length));
         EXPECT_EQ('\0', clock.text[clock.length]);
     }
+}
 
+// Fields are read as atoi reads them, and saturate at 2^62.
+TEST(EventText, FieldNumbers) {
     const struct {
         const char* text;
         int64_t number;
@@ -207,18 +210,7 @@ TEST(EventText, ClockTextsAndFieldNumbers) {
                   {"99999999999999999999999", int64_t(1) << 62},
                   {"19000000000000000000", int64_t(1) << 62},
                   {"-19000000000000000000", -(int64_t(1) << 62)},
-                  {"4611686018427387904", int64_t(1) << 62},
-                  {"4611686018427387903", (int64_t(1) << 62) - 1}};
-    for (const auto& f : fields) {
-        EXPECT_EQ(f.number, FieldNumber(f.text, f.text + std::strlen(f.text))) << f.text;
-    }
-}
-
-TEST(EventText, FieldNumbersSaturateAtTwoToThe62) {
-    const struct {
-        const char* text;
-        int64_t number;
-    } fields[] = {{"461168601842738790", 461168601842738790},     {"4611686018427387899", 4611686018427387899},
+                  {"461168601842738790", 461168601842738790},     {"4611686018427387899", 4611686018427387899},
                   {"4611686018427387903", 4611686018427387903},   {"4611686018427387904", int64_t(1) << 62},
                   {"4611686018427387905", int64_t(1) << 62},      {"-4611686018427387905", -(int64_t(1) << 62)},
                   {"46116860184273879040|1", int64_t(1) << 62},   {"12|34", 12}};

@@ -63,6 +63,13 @@ PluginHarness::~PluginHarness() {
     EXPECT_TRUE(components.live.empty()) << "component not given back";
 }
 
+NPPluginFuncs PluginHarness::PluginTable() {
+    NPPluginFuncs table = {};
+    table.size = sizeof table;
+    EXPECT_EQ(NPERR_NO_ERROR, NP_GetEntryPoints(&table));
+    return table;
+}
+
 bool PluginHarness::InitOnWindow() {
     NPWindow npWindow = {};
     npWindow.window = window.Handle();

@@ -63,6 +63,8 @@ protected:
     bool InitOnWindow();
     // Ends the embedding as NPP_Destroy does.
     void Destroy();
+    // The plug-in's table as NP_GetEntryPoints fills it.
+    static NPPluginFuncs PluginTable();
 
     // The scriptable object; the harness gives its reference back at the end.
     ::NPObject* Object();
