@@ -4,3 +4,5 @@
 # debug information that the build moves into npMorvane.dll.debug. Kept here
 # so that whatever measures the plug-in's code compiles it the same way.
 set(PLUGIN_OPTIONS -Os -g -fno-exceptions -fno-rtti -ffunction-sections -fno-asynchronous-unwind-tables)
+# Sections that nothing reaches are dropped at the link.
+set(PLUGIN_SECTION_LINK_OPTIONS -Wl,--gc-sections)
