@@ -15,12 +15,6 @@ LRESULT PassOn(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return CallWindowProcA(former, window, message, wParam, lParam);
 }
 
-// The one place the firing is inlined into, so that the procedure carries one
-// copy of it and the payload never leaves the procedure's frame.
-[[gnu::always_inline]] inline LRESULT Fire(PluginInstance& instance, UINT message, const Payload& payload) {
-    return instance.FireScriptEvent(message, payload) ? 1 : 0;
-}
-
 }  // namespace
 
 LRESULT CALLBACK PluginWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
@@ -40,7 +34,8 @@ LRESULT CALLBACK PluginWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
                 message == WM_HOLDINGMOUSEBYTIME
                     ? MakePayload(static_cast<uint32_t>(wParam), values[0], values[1])
                     : MakePayload(static_cast<uint32_t>(wParam), static_cast<int32_t>(lParam));
-            return Fire(*instance, message, payload);
+            // The one place the firing is inlined into.
+            return instance->FireScriptEvent(message, payload) ? 1 : 0;
         }
         default:
             break;
