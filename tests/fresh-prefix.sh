@@ -1,8 +1,10 @@
 # Sourced by the tests that need a Wine prefix of their own (registration,
-# installer): makes a fresh headless one in a temporary folder, and removes
-# it, with everything else in $work, when the test ends.
+# installer): makes a fresh one in a temporary folder, prepared as
+# script/bootstrap prepares the project's prefix, and removes it, with
+# everything else in $work, when the test ends.
 work=$(mktemp -d)
-export WINEPREFIX=$work/prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$work/prefix
+. "$(dirname "${BASH_SOURCE[0]}")/../script/wine-env"
 # Wine's background processes keep the descriptors they are started with,
 # so every Wine command writes to a file of ours, never to ctest's pipes.
 log=$work/log
@@ -21,11 +23,5 @@ wine_run() {
   return $status
 }
 
-# wineboot's status tells little (it may complain about what it could not
-# install); the registry write below fails if the prefix is not usable.
-wineboot -i </dev/null >/dev/null 2>&1 || true
-# Without a display, windows need the null driver; the processes that the
-# prefix's first start left running took the default one, so they must end
-# before the next start reads the setting.
-wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
-wineserver -w </dev/null >/dev/null 2>&1
+wine_prefix_make_headless
+wine_prefix_remove_debugger
