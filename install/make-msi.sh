@@ -25,7 +25,8 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 cp "$3" "$stage/npMorvane.dll"
 defines=(-D "Version=$version" -D "Manufacturer=$PRODUCT_MANUFACTURER"
-         -D "Description=$PRODUCT_DESCRIPTION" -D "MimeType=$PRODUCT_MIME_TYPE")
+         -D "Description=$PRODUCT_DESCRIPTION" -D "MimeType=$PRODUCT_MIME_TYPE"
+         -D "PluginKey=Software\MozillaPlugins\@kelvora/npMorvane,version=$version")
 if [ $# -eq 4 ]; then
   cp "$4" "$stage/kelvoraDll.dll"
   defines+=(-D WithComponentLibrary=yes)
