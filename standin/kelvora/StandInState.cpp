@@ -36,25 +36,29 @@ int StandInState::CallCount() const
     return static_cast<int>(calls.size());
 }
 
-const KelvoraStandInCall* StandInState::Call(int index) const
+const StandInState::Recorded* StandInState::Recording(int index) const
 {
     if (index < 0 || index >= CallCount())
         return nullptr;
-    return &calls[index].call;
+    return &calls[index];
+}
+
+const KelvoraStandInCall* StandInState::Call(int index) const
+{
+    const Recorded* recorded = Recording(index);
+    return recorded ? &recorded->call : nullptr;
 }
 
 const std::string* StandInState::CallText(int index) const
 {
-    if (index < 0 || index >= CallCount())
-        return nullptr;
-    return &calls[index].text;
+    const Recorded* recorded = Recording(index);
+    return recorded ? &recorded->text : nullptr;
 }
 
 const std::string* StandInState::CallDescription(int index) const
 {
-    if (index < 0 || index >= CallCount())
-        return nullptr;
-    return &calls[index].description;
+    const Recorded* recorded = Recording(index);
+    return recorded ? &recorded->description : nullptr;
 }
 
 bool StandInState::SetAnswer(const char* operation, bool answer)

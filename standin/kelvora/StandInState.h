@@ -62,6 +62,9 @@ private:
         std::string description;
     };
 
+    // Null when there is no call of that index.
+    const Recorded* Recording(int index) const;
+
     std::vector<Recorded> calls;
     std::vector<BoolAnswer> answers;
     std::vector<StandInComponent*> live;
