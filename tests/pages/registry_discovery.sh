@@ -15,15 +15,18 @@ step "a fresh Wine prefix of its own"
 mkdir "$work/empty"
 empty=$(winepath -w "$work/empty")
 
+# Runs the host on the page, prints what it said, keeping that in $output,
+# and fails unless it exits with the status given.
 run_host() {
-  wine_run wine "$bin/npmorvane-host.exe" "--plugins=$empty" "$page"
+  local expected=$1 status=0
+  output=$(wine_run wine "$bin/npmorvane-host.exe" "--plugins=$empty" "$page") || status=$?
+  echo "$output"
+  [ "$status" -eq "$expected" ]
 }
 
 expect_found() {
-  local where=$1 output status=0
-  output=$(run_host) || status=$?
-  echo "$output"
-  [ "$status" -eq 0 ]
+  local where=$1
+  run_host 0
   grep -qF "found registered under $where\\Software\\MozillaPlugins\\@kelvora/npMorvane,version=1.0.0.1" <<<"$output"
   grep -qF "the registered plug-in drove the component" <<<"$output"
 }
@@ -39,20 +42,14 @@ wine_run wine cmd /c register.cmd /machine
 expect_found HKEY_LOCAL_MACHINE
 wine_run wine cmd /c unregister.cmd /machine
 
-status=0
-output=$(run_host) || status=$?
-echo "$output"
-[ "$status" -eq 2 ]
+run_host 2
 grep -qF "no plug-in serves application/grid-plugin-version-1.0.0.1" <<<"$output"
 
 # Entries that lead nowhere are named with why.
 step "entries that lead nowhere"
 wine_run wine reg add 'HKCU\Software\MozillaPlugins\@stale' /v Path /d 'C:\nowhere\npStale.dll' /f
 wine_run wine reg add 'HKCU\Software\MozillaPlugins\@pathless' /v Description /d 'no Path' /f
-status=0
-output=$(run_host) || status=$?
-echo "$output"
-[ "$status" -eq 2 ]
+run_host 2
 grep -qF 'host: passed over: HKEY_CURRENT_USER\Software\MozillaPlugins\@stale names a Path that does not exist: C:\nowhere\npStale.dll' <<<"$output"
 grep -qF 'host: passed over: HKEY_CURRENT_USER\Software\MozillaPlugins\@pathless has no Path' <<<"$output"
 echo "registration found, per user and per machine, gone after unregistering, and stale entries named"
