@@ -3,10 +3,11 @@
 # fresh Wine prefix of its own, register.cmd registers the build folder per
 # user and then per machine, the host is pointed at an empty plug-ins folder,
 # and after unregister.cmd it finds nothing.
-#   registry_discovery.sh BIN_FOLDER PAGE.js
+#   registry_discovery.sh PRODUCT.env BIN_FOLDER PAGE.js
 set -euo pipefail
-bin=$1
-page=$2
+. "$1"
+bin=$2
+page=$3
 
 # Each step says when it starts: the fresh prefix alone takes about 10 s.
 step() { echo "registration test, ${SECONDS} s: $*"; }
@@ -27,7 +28,7 @@ run_host() {
 expect_found() {
   local where=$1
   run_host 0
-  grep -qF "found registered under $where\\Software\\MozillaPlugins\\@kelvora/npMorvane,version=1.0.0.1" <<<"$output"
+  grep -qF "found registered under $where\\Software\\MozillaPlugins\\@kelvora/npMorvane,version=$PRODUCT_VERSION" <<<"$output"
   grep -qF "the registered plug-in drove the component" <<<"$output"
 }
 
