@@ -186,6 +186,9 @@ duk_ret_t PageRuntime::EndOnUnsupported(duk_context* context, const char* featur
 }
 
 void PageRuntime::End(const std::string& place, const std::string& feature) {
+    // The run ends once, with the first thing the page used.
+    if (ended_)
+        return;
     ended_ = true;
     // The engine stops the page's code as at the time limit, so that no
     // catch of the page's lets it go on.
