@@ -167,21 +167,21 @@ bool PageRuntime::PushFunction(const std::string& parameters, const std::string&
 }
 
 duk_ret_t PageRuntime::EndOnUnsupported(duk_context* context, const char* feature) {
-    // Made here, the error carries the place of the page's code that called.
-    duk_push_error_object_raw(context, DUK_ERR_ERROR, nullptr, 0, "the page host does not offer %s", feature);
     auto* runtime = static_cast<PageRuntime*>(StashedPointer(context, StashRuntime));
+    // Once the run has ended, the place is not looked up: that could run a
+    // getter of the page's own.
     if (!runtime->ended_) {
-        duk_dup(context, -1);
-        const char* place = duk_safe_call(context, DescribeError, nullptr, 1, 2) == DUK_EXEC_SUCCESS
-                                ? duk_get_string(context, -2)
-                                : nullptr;
+        PushCallerPlace(context);
+        const char* place = duk_get_string(context, -1);
         try {
             runtime->End(place ? place : "", feature);
         } catch (...) {
             runtime->ended_ = true;
         }
-        duk_pop_2(context);
+        duk_pop(context);
     }
+    // Made here, the error carries the place of the page's code that called.
+    duk_push_error_object_raw(context, DUK_ERR_ERROR, nullptr, 0, "the page host does not offer %s", feature);
     return duk_throw(context);
 }
 
