@@ -142,6 +142,20 @@ bool PageRuntime::RunScript(const std::string& source, const std::string& file, 
 }
 
 bool PageRuntime::Run(const std::string& source, const std::string& file) {
+    bool ran = CompileAndCall(source, file);
+    duk_pop(context_);
+    return ran;
+}
+
+bool PageRuntime::PushFunction(const std::string& parameters, const std::string& body, const std::string& file,
+                               int firstLine) {
+    if (CompileAndCall(Lines(firstLine) + "(function (" + parameters + ") {" + body + "\n})", file))
+        return true;
+    duk_pop(context_);
+    return false;
+}
+
+bool PageRuntime::CompileAndCall(const std::string& source, const std::string& file) {
     // The engine reads its source as UTF-8 and keeps the file name for the
     // errors raised in it.
     duk_push_string(context_, file.c_str());
@@ -149,21 +163,7 @@ bool PageRuntime::Run(const std::string& source, const std::string& file) {
                duk_pcall(context_, 0) == DUK_EXEC_SUCCESS;
     if (!ran)
         ReportUncaught(-1, nullptr);
-    duk_pop(context_);
     return ran;
-}
-
-bool PageRuntime::PushFunction(const std::string& parameters, const std::string& body, const std::string& file,
-                               int firstLine) {
-    std::string source = Lines(firstLine) + "(function (" + parameters + ") {" + body + "\n})";
-    duk_push_string(context_, file.c_str());
-    if (duk_pcompile_lstring_filename(context_, 0, source.data(), source.size()) != 0 ||
-        duk_pcall(context_, 0) != DUK_EXEC_SUCCESS) {
-        ReportUncaught(-1, nullptr);
-        duk_pop(context_);
-        return false;
-    }
-    return true;
 }
 
 duk_ret_t PageRuntime::EndOnUnsupported(duk_context* context, const char* feature) {

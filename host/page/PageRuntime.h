@@ -75,6 +75,10 @@ public:
 
 private:
     bool Run(const std::string& source, const std::string& file);
+    // [ ... ] -> [ ... result ]: compiles the source as the file's and runs
+    // it; false when that fails, which is reported, and the error is pushed
+    // instead.
+    bool CompileAndCall(const std::string& source, const std::string& file);
     static std::string Lines(int firstLine);
 
     PageOutput& output_;
