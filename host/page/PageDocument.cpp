@@ -27,9 +27,7 @@ duk_ret_t Decode(duk_context* context, void*) {
 
 // [ ... value ] -> [ ... ]: the value's text in UTF-8, empty for no text.
 std::string PoppedText(duk_context* context) {
-    duk_size_t length = 0;
-    const char* text = duk_is_string(context, -1) ? duk_get_lstring(context, -1, &length) : nullptr;
-    std::string utf8 = text ? EngineToUtf8(text, length) : std::string();
+    std::string utf8 = duk_is_string(context, -1) ? Utf8At(context, -1) : std::string();
     duk_pop(context);
     return utf8;
 }

@@ -86,12 +86,6 @@ std::string PageCalls(const std::string& stack) {
     return calls;
 }
 
-std::string TextAt(duk_context* context, duk_idx_t index) {
-    duk_size_t length = 0;
-    const char* text = duk_get_lstring(context, index, &length);
-    return text ? EngineToUtf8(text, length) : std::string();
-}
-
 // The place in the first line of the page's calls: "page.js:8".
 std::string FirstPlace(const std::string& calls) {
     size_t open = calls.find(" (");
@@ -221,13 +215,13 @@ void PageRuntime::ReportUncaught(duk_idx_t index, const char* where) {
     duk_dup(context_, index);
     std::string place, text = "an error that cannot be described";
     if (duk_safe_call(context_, DescribeError, nullptr, 1, 2) == DUK_EXEC_SUCCESS) {
-        place = TextAt(context_, -2);
-        text = TextAt(context_, -1);
+        place = Utf8At(context_, -2);
+        text = Utf8At(context_, -1);
     }
     duk_pop_2(context_);
     duk_dup(context_, index);
     std::string stack = duk_safe_call(context_, StackOf, nullptr, 1, 1) == DUK_EXEC_SUCCESS && duk_is_string(context_, -1)
-                            ? TextAt(context_, -1)
+                            ? Utf8At(context_, -1)
                             : std::string();
     duk_pop(context_);
     std::string calls = PageCalls(stack);

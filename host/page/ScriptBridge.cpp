@@ -402,16 +402,10 @@ bool ScriptBridge::IsObject(duk_idx_t index) const {
     return duk_is_object(context, index) || duk_is_lightfunc(context, index);
 }
 
-std::string ScriptBridge::Utf8At(duk_idx_t index) const {
-    duk_size_t length = 0;
-    const char* text = duk_get_lstring(runtime_.Context(), index, &length);
-    return EngineToUtf8(text, length);
-}
-
 NPVariant ScriptBridge::ToArgument(duk_idx_t index, ArgumentList& arguments) {
     index = duk_normalize_index(runtime_.Context(), index);
     if (IsText(index)) {
-        const std::string& kept = arguments.Keep(Utf8At(index));
+        const std::string& kept = arguments.Keep(Utf8At(runtime_.Context(), index));
         return String(kept.data(), static_cast<uint32_t>(kept.size()));
     }
     if (IsObject(index)) {
@@ -427,7 +421,7 @@ NPVariant ScriptBridge::ToArgument(duk_idx_t index, ArgumentList& arguments) {
 NPVariant ScriptBridge::ToResult(duk_idx_t index) {
     index = duk_normalize_index(runtime_.Context(), index);
     if (IsText(index)) {
-        std::string utf8 = Utf8At(index);
+        std::string utf8 = Utf8At(runtime_.Context(), index);
         auto* block = static_cast<char*>(browser_.MemAlloc(static_cast<uint32_t>(utf8.size())));
         if (!block)
             return Void();
