@@ -1,5 +1,6 @@
 #include "PageDocument.h"
 
+#include "DomSupport.h"
 #include "EngineText.h"
 
 #include "duktape.h"
@@ -83,11 +84,7 @@ std::string Normalized(const std::string& text) {
     size_t begin = text.find_first_not_of(space);
     if (begin == std::string::npos)
         return std::string();
-    std::string normal = text.substr(begin, text.find_last_not_of(space) - begin + 1);
-    for (char& c : normal)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return normal;
+    return dom::LowerCase(text.substr(begin, text.find_last_not_of(space) - begin + 1));
 }
 
 bool IsJavaScriptType(const std::string& type) {
