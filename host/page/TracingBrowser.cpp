@@ -59,7 +59,8 @@ std::string References(uint32_t count) { return std::to_string(count) + (count =
 
 }  // namespace
 
-TracingBrowser::TracingBrowser(PageOutput& output, bool on) : output_(output), on_(on) {}
+TracingBrowser::TracingBrowser(PageOutput& output, bool on, const NPClass* pageClass)
+    : output_(output), on_(on), pageClass_(pageClass) {}
 
 ObjectNamer TracingBrowser::Namer() {
     return [this](NPObject* object) { return Name(object); };
@@ -69,8 +70,6 @@ void TracingBrowser::Trace(const std::string& line) {
     if (on_)
         output_.Trace(line);
 }
-
-void TracingBrowser::SetPageObjectClass(const NPClass* pageClass) { pageClass_ = pageClass; }
 
 std::string TracingBrowser::Name(NPObject* object) {
     if (!object)
