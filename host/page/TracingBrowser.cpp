@@ -76,7 +76,7 @@ std::string TracingBrowser::Name(NPObject* object) {
         return "no object";
     unsigned& number = numbers_[object];
     if (number == 0)
-        number = static_cast<unsigned>(numbers_.size());
+        number = ++named_;
     return std::string(object->_class == pageClass_ ? "page" : "plugin") + " object " + std::to_string(number);
 }
 
@@ -112,6 +112,10 @@ void TracingBrowser::ReleaseObject(NPObject* object) {
     Browser::ReleaseObject(object);
     if (page)
         Trace("release " + name + ": " + References(ReferenceCount(object)));
+    // An object made later at the same address is another one, with a
+    // number of its own.
+    if (!IsAlive(object))
+        numbers_.erase(object);
 }
 
 // A call that may run other calls inside: a line when it starts and one

@@ -62,7 +62,9 @@ private:
     PageOutput& output_;
     bool on_;
     const NPClass* pageClass_;
+    // The live objects named so far, by address.
     std::map<NPObject*, unsigned> numbers_;
+    unsigned named_ = 0;
 };
 
 }  // namespace host
