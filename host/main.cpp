@@ -26,9 +26,7 @@ int main(int argc, char** argv) {
         host::WriteOut(stdout, host::UsageText());
         return host::RunPassed;
     case host::CommandLineAnswer::Refused:
-        host::WriteOut(stderr, "npmorvane-host: " + parsed.refusal +
-                                   "\nusage: npmorvane-host [OPTIONS] PAGE.js [more.js ...] or --document=PAGE.json;"
-                                   " --help lists the options\n");
+        host::WriteOut(stderr, "npmorvane-host: " + parsed.refusal + "\n" + host::UsageLine());
         return host::RunNotStarted;
     case host::CommandLineAnswer::Run:
         break;

@@ -32,12 +32,14 @@ void ReadHeaders(std::FILE* file, PeHeader& header) {
     header.machine = static_cast<uint16_t>(Little(signature + 4, 2));
     uint32_t sections = Little(signature + 6, 2);
     long table = static_cast<long>(at + sizeof signature + Little(signature + 20, 2));
+    unsigned char section[40];
+    // The section table must be in the file as well as the sections' bytes;
+    // a row that cannot be read lies past the file's end, as the table's end
+    // then says.
+    header.sectionsEnd = static_cast<uint64_t>(table) + sections * sizeof section;
     for (uint32_t i = 0; i < sections; ++i) {
-        unsigned char section[40];
-        if (!ReadAt(file, table + static_cast<long>(i * sizeof section), section, sizeof section)) {
-            header.sectionsEnd = header.fileSize + 1;
-            return;
-        }
+        if (!ReadAt(file, table + static_cast<long>(i * sizeof section), section, sizeof section))
+            break;
         uint64_t end = static_cast<uint64_t>(Little(section + 20, 4)) + Little(section + 16, 4);
         if (end > header.sectionsEnd)
             header.sectionsEnd = end;

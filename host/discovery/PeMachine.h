@@ -16,7 +16,7 @@ struct PeHeader {
     enum class Kind { Unreadable, NotPe, Image } kind = PeHeader::Kind::Unreadable;
     uint16_t machine = 0;
     uint64_t fileSize = 0;
-    uint64_t sectionsEnd = 0;  // where the last section's bytes end in the file
+    uint64_t sectionsEnd = 0;  // where the section table or the last section's bytes end in the file
 };
 
 PeHeader ReadPeHeader(const std::wstring& path);

@@ -9,6 +9,9 @@ namespace host {
 
 namespace {
 
+// How both usage texts begin.
+const char Usage[] = "usage: npmorvane-host [OPTIONS] PAGE.js [more.js ...]";
+
 // Each option either takes no value or takes one after '='; `apply` answers
 // an empty text when the value is good, else what is wrong with it.
 struct Option {
@@ -140,11 +143,16 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     return parsed;
 }
 
+std::string UsageLine() {
+    return std::string(Usage) + " or --document=PAGE.json; --help lists the options\n";
+}
+
 std::string UsageText() {
-    std::string text = std::string("usage: npmorvane-host [OPTIONS] PAGE.js [more.js ...]\n"
-                                   "       npmorvane-host [OPTIONS] --document=PAGE.json\n"
-                                   "Runs the files in order as the scripts of one page, or an HTML page, against\n"
-                                   "the plug-in that serves ") +
+    std::string text = std::string(Usage) +
+                       "\n"
+                       "       npmorvane-host [OPTIONS] --document=PAGE.json\n"
+                       "Runs the files in order as the scripts of one page, or an HTML page, against\n"
+                       "the plug-in that serves " +
                        PageMimeType +
                        ", found as a\n"
                        "browser finds it.\n"

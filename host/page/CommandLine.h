@@ -22,6 +22,8 @@ struct ParsedCommandLine {
 // `defaultPlugins` is the folder searched when no --plugins= is given.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::wstring defaultPlugins);
 
+// The usage in one line, for a refusal, and in full, for --help.
+std::string UsageLine();
 std::string UsageText();
 
 }  // namespace host

@@ -10,10 +10,8 @@ namespace dom {
 const char* const OwnerKey = DUK_HIDDEN_SYMBOL("owner");
 
 bool Utf8Argument(duk_context* context, duk_idx_t index, std::string& text) {
-    duk_size_t length = 0;
-    const char* engine = duk_get_lstring(context, index, &length);
     try {
-        text = EngineToUtf8(engine, length);
+        text = Utf8At(context, index);
         return true;
     } catch (...) {
         return false;

@@ -18,7 +18,8 @@ extern const char* const OwnerKey;
 // The text of the argument at index, in UTF-8 as the document's texts are;
 // false when it cannot be had.
 bool Utf8Argument(duk_context* context, duk_idx_t index, std::string& text);
-// HTML's names (tags, attributes) match whatever the case of their letters.
+// HTML's names (tags, attributes) and the types of its elements match
+// whatever the case of their ASCII letters.
 std::string LowerCase(std::string text);
 
 bool IsName(duk_context* context, duk_idx_t key);

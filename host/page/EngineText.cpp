@@ -109,4 +109,10 @@ void PushUtf8(duk_context* context, const std::string& utf8) {
     duk_push_lstring(context, engine.data(), engine.size());
 }
 
+std::string Utf8At(duk_context* context, duk_idx_t index) {
+    duk_size_t length = 0;
+    const char* text = duk_get_lstring(context, index, &length);
+    return EngineToUtf8(text, length);
+}
+
 }  // namespace host

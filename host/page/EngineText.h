@@ -17,6 +17,8 @@ std::string Utf8ToEngine(const char* text, size_t length);
 // [ ... ] -> [ ... text ]: UTF-8 as the engine's text; empty when it cannot
 // be converted.
 void PushUtf8(duk_context* context, const std::string& utf8);
+// The engine's text at index in UTF-8; empty for a value that is no text.
+std::string Utf8At(duk_context* context, duk_idx_t index);
 
 }  // namespace host
 

@@ -1,5 +1,6 @@
 #include "PageDocument.h"
 
+#include "DomSupport.h"
 #include "EngineText.h"
 
 #include "duktape.h"
@@ -27,9 +28,7 @@ duk_ret_t Decode(duk_context* context, void*) {
 
 // [ ... value ] -> [ ... ]: the value's text in UTF-8, empty for no text.
 std::string PoppedText(duk_context* context) {
-    duk_size_t length = 0;
-    const char* text = duk_is_string(context, -1) ? duk_get_lstring(context, -1, &length) : nullptr;
-    std::string utf8 = text ? EngineToUtf8(text, length) : std::string();
+    std::string utf8 = duk_is_string(context, -1) ? Utf8At(context, -1) : std::string();
     duk_pop(context);
     return utf8;
 }
@@ -85,11 +84,7 @@ std::string Normalized(const std::string& text) {
     size_t begin = text.find_first_not_of(space);
     if (begin == std::string::npos)
         return std::string();
-    std::string normal = text.substr(begin, text.find_last_not_of(space) - begin + 1);
-    for (char& c : normal)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return normal;
+    return dom::LowerCase(text.substr(begin, text.find_last_not_of(space) - begin + 1));
 }
 
 bool IsJavaScriptType(const std::string& type) {

@@ -304,8 +304,6 @@ void PageDom::ParsedUpTo(size_t index) {
 }
 
 void PageDom::FireContentLoaded() {
-    if (!document_.Elements().empty())
-        ParsedUpTo(document_.Elements().size() - 1);
     readyState_ = "interactive";
     Fire("document", "DOMContentLoaded");
     Fire("window", "DOMContentLoaded");
@@ -316,16 +314,14 @@ void PageDom::FireLoad() {
     duk_context* context = runtime_.Context();
     // window.onload runs first, then the listeners in the order they were
     // added. The page may have made onload a getter, so it is read protected.
-    if (!runtime_.Ended()) {
-        if (duk_safe_call(context, ReadOnload, nullptr, 0, 1) != DUK_EXEC_SUCCESS) {
-            runtime_.ReportUncaught(-1, "in reading window.onload");
-            duk_pop(context);
-        } else if (duk_is_callable(context, -1)) {
-            duk_push_global_object(context);
-            CallListener("load", "in window.onload");
-        } else {
-            duk_pop(context);
-        }
+    if (duk_safe_call(context, ReadOnload, nullptr, 0, 1) != DUK_EXEC_SUCCESS) {
+        runtime_.ReportUncaught(-1, "in reading window.onload");
+        duk_pop(context);
+    } else if (duk_is_callable(context, -1)) {
+        duk_push_global_object(context);
+        CallListener("load", "in window.onload");
+    } else {
+        duk_pop(context);
     }
     Fire("window", "load");
 }

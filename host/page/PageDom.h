@@ -45,7 +45,8 @@ public:
     // The document is parsed up to and including element index.
     virtual void ParsedUpTo(size_t index);
     // "loading", then "interactive" when DOMContentLoaded fires, then
-    // "complete" when load fires.
+    // "complete" when load fires. The caller fires them once the document is
+    // parsed to its end, and only while the run has not ended.
     virtual void FireContentLoaded();
     virtual void FireLoad();
 

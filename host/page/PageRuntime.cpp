@@ -86,12 +86,6 @@ std::string PageCalls(const std::string& stack) {
     return calls;
 }
 
-std::string TextAt(duk_context* context, duk_idx_t index) {
-    duk_size_t length = 0;
-    const char* text = duk_get_lstring(context, index, &length);
-    return text ? EngineToUtf8(text, length) : std::string();
-}
-
 // The place in the first line of the page's calls: "page.js:8".
 std::string FirstPlace(const std::string& calls) {
     size_t open = calls.find(" (");
@@ -142,6 +136,20 @@ bool PageRuntime::RunScript(const std::string& source, const std::string& file, 
 }
 
 bool PageRuntime::Run(const std::string& source, const std::string& file) {
+    bool ran = CompileAndCall(source, file);
+    duk_pop(context_);
+    return ran;
+}
+
+bool PageRuntime::PushFunction(const std::string& parameters, const std::string& body, const std::string& file,
+                               int firstLine) {
+    if (CompileAndCall(Lines(firstLine) + "(function (" + parameters + ") {" + body + "\n})", file))
+        return true;
+    duk_pop(context_);
+    return false;
+}
+
+bool PageRuntime::CompileAndCall(const std::string& source, const std::string& file) {
     // The engine reads its source as UTF-8 and keeps the file name for the
     // errors raised in it.
     duk_push_string(context_, file.c_str());
@@ -149,43 +157,32 @@ bool PageRuntime::Run(const std::string& source, const std::string& file) {
                duk_pcall(context_, 0) == DUK_EXEC_SUCCESS;
     if (!ran)
         ReportUncaught(-1, nullptr);
-    duk_pop(context_);
     return ran;
 }
 
-bool PageRuntime::PushFunction(const std::string& parameters, const std::string& body, const std::string& file,
-                               int firstLine) {
-    std::string source = Lines(firstLine) + "(function (" + parameters + ") {" + body + "\n})";
-    duk_push_string(context_, file.c_str());
-    if (duk_pcompile_lstring_filename(context_, 0, source.data(), source.size()) != 0 ||
-        duk_pcall(context_, 0) != DUK_EXEC_SUCCESS) {
-        ReportUncaught(-1, nullptr);
-        duk_pop(context_);
-        return false;
-    }
-    return true;
-}
-
 duk_ret_t PageRuntime::EndOnUnsupported(duk_context* context, const char* feature) {
-    // Made here, the error carries the place of the page's code that called.
-    duk_push_error_object_raw(context, DUK_ERR_ERROR, nullptr, 0, "the page host does not offer %s", feature);
     auto* runtime = static_cast<PageRuntime*>(StashedPointer(context, StashRuntime));
+    // Once the run has ended, the place is not looked up: that could run a
+    // getter of the page's own.
     if (!runtime->ended_) {
-        duk_dup(context, -1);
-        const char* place = duk_safe_call(context, DescribeError, nullptr, 1, 2) == DUK_EXEC_SUCCESS
-                                ? duk_get_string(context, -2)
-                                : nullptr;
+        PushCallerPlace(context);
+        const char* place = duk_get_string(context, -1);
         try {
             runtime->End(place ? place : "", feature);
         } catch (...) {
             runtime->ended_ = true;
         }
-        duk_pop_2(context);
+        duk_pop(context);
     }
+    // Made here, the error carries the place of the page's code that called.
+    duk_push_error_object_raw(context, DUK_ERR_ERROR, nullptr, 0, "the page host does not offer %s", feature);
     return duk_throw(context);
 }
 
 void PageRuntime::End(const std::string& place, const std::string& feature) {
+    // The run ends once, with the first thing the page used.
+    if (ended_)
+        return;
     ended_ = true;
     // The engine stops the page's code as at the time limit, so that no
     // catch of the page's lets it go on.
@@ -218,13 +215,13 @@ void PageRuntime::ReportUncaught(duk_idx_t index, const char* where) {
     duk_dup(context_, index);
     std::string place, text = "an error that cannot be described";
     if (duk_safe_call(context_, DescribeError, nullptr, 1, 2) == DUK_EXEC_SUCCESS) {
-        place = TextAt(context_, -2);
-        text = TextAt(context_, -1);
+        place = Utf8At(context_, -2);
+        text = Utf8At(context_, -1);
     }
     duk_pop_2(context_);
     duk_dup(context_, index);
     std::string stack = duk_safe_call(context_, StackOf, nullptr, 1, 1) == DUK_EXEC_SUCCESS && duk_is_string(context_, -1)
-                            ? TextAt(context_, -1)
+                            ? Utf8At(context_, -1)
                             : std::string();
     duk_pop(context_);
     std::string calls = PageCalls(stack);

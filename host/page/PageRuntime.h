@@ -47,7 +47,8 @@ public:
     // further page code is started, and the engine stops what runs at its
     // next time limit check, whatever the page catches.
     static duk_ret_t EndOnUnsupported(duk_context* context, const char* feature);
-    // The same outside page code: place is the page's "file:line".
+    // The same outside page code: place is the page's "file:line". Once the
+    // run has ended, nothing more is said.
     void End(const std::string& place, const std::string& feature);
     bool Ended() const;
     // [ ... ] -> [ ... place ]: "file:line" of the page's code that called the
@@ -74,6 +75,10 @@ public:
 
 private:
     bool Run(const std::string& source, const std::string& file);
+    // [ ... ] -> [ ... result ]: compiles the source as the file's and runs
+    // it; false when that fails, which is reported, and the error is pushed
+    // instead.
+    bool CompileAndCall(const std::string& source, const std::string& file);
     static std::string Lines(int firstLine);
 
     PageOutput& output_;

@@ -41,7 +41,7 @@ PageSession::PageSession(PageOptions options, PageOutput& output)
     : options_(std::move(options)),
       output_(output),
       limit_(options_.timeoutSeconds),
-      browser_(output_, options_.trace),
+      browser_(output_, options_.trace, ScriptBridge::PageObjectClass()),
       runtime_(output_, &limit_) {}
 
 PageSession::~PageSession() { TearDown(); }
@@ -57,7 +57,6 @@ int PageSession::Run() {
         return RunNotStarted;
     standIn_.reset(new StandInControl(FolderOf(module_->Path())));
     bridge_.reset(new ScriptBridge(runtime_, browser_, options_.numbers));
-    browser_.SetPageObjectClass(ScriptBridge::PageObjectClass());
     duk_context* context = runtime_.Context();
     InstallConsoleBinding(context, output_);
     InstallComponentBinding(context, *standIn_, browser_);

@@ -121,8 +121,6 @@ std::string PageTimers::FirstPendingPlace() const {
     return timers_.empty() ? std::string() : timers_.begin()->second.place;
 }
 
-double PageTimers::Now() const { return now_; }
-
 bool PageTimers::Run(double limitMs) {
     duk_context* context = runtime_.Context();
     while (!timers_.empty() && !runtime_.Ended()) {

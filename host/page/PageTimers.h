@@ -31,7 +31,6 @@ public:
     size_t Pending() const;
     // Where the first pending timer was set, as "file:line".
     std::string FirstPendingPlace() const;
-    double Now() const;
 
     // For the page's functions.
     uint32_t Add(double delayMs, bool repeat, const std::string& place);

@@ -139,13 +139,18 @@ void PushHiddenObject(duk_context* context, duk_idx_t target, const char* key) {
     duk_put_prop_string(context, target, key);
 }
 
-// Whether the page stored a property of its own under the name at index 1.
-bool HasExpando(duk_context* context) {
-    PushHiddenObject(context, 0, ExpandoKey);
+// [ ... object ] -> [ ... ]: whether the object has the name at index 1.
+bool PoppedHas(duk_context* context) {
     duk_dup(context, 1);
     bool has = duk_has_prop(context, -2) != 0;
     duk_pop(context);
     return has;
+}
+
+// Whether the page stored a property of its own under the name at index 1.
+bool HasExpando(duk_context* context) {
+    PushHiddenObject(context, 0, ExpandoKey);
+    return PoppedHas(context);
 }
 
 // The method's function, the same one each time the page reads it.
@@ -191,10 +196,7 @@ void PushElementMember(duk_context* context) {
 // Whether the element has a member under the name at index 1.
 bool HasElementMember(duk_context* context) {
     PushElementMembers(context);
-    duk_dup(context, 1);
-    bool has = duk_has_prop(context, -2) != 0;
-    duk_pop(context);
-    return has;
+    return PoppedHas(context);
 }
 
 // get(target, key, receiver). The page sees the plug-in's object as Firefox
@@ -206,12 +208,13 @@ duk_ret_t TrapGet(duk_context* context) {
         duk_push_undefined(context);
         return 1;
     }
-    if (HasExpando(context)) {
-        PushHiddenObject(context, 0, ExpandoKey);
-        duk_dup(context, 1);
-        duk_get_prop(context, -2);
+    // The page's own properties are plain values on an object that inherits
+    // nothing, so reading one tells whether there is one.
+    PushHiddenObject(context, 0, ExpandoKey);
+    duk_dup(context, 1);
+    if (duk_get_prop(context, -2))
         return 1;
-    }
+    duk_pop_2(context);
     duk_size_t length = 0;
     const char* name = duk_get_lstring(context, 1, &length);
     switch (ScriptBridge::Of(context).Get(object, name, length)) {
@@ -402,16 +405,10 @@ bool ScriptBridge::IsObject(duk_idx_t index) const {
     return duk_is_object(context, index) || duk_is_lightfunc(context, index);
 }
 
-std::string ScriptBridge::Utf8At(duk_idx_t index) const {
-    duk_size_t length = 0;
-    const char* text = duk_get_lstring(runtime_.Context(), index, &length);
-    return EngineToUtf8(text, length);
-}
-
 NPVariant ScriptBridge::ToArgument(duk_idx_t index, ArgumentList& arguments) {
     index = duk_normalize_index(runtime_.Context(), index);
     if (IsText(index)) {
-        const std::string& kept = arguments.Keep(Utf8At(index));
+        const std::string& kept = arguments.Keep(Utf8At(runtime_.Context(), index));
         return String(kept.data(), static_cast<uint32_t>(kept.size()));
     }
     if (IsObject(index)) {
@@ -427,7 +424,7 @@ NPVariant ScriptBridge::ToArgument(duk_idx_t index, ArgumentList& arguments) {
 NPVariant ScriptBridge::ToResult(duk_idx_t index) {
     index = duk_normalize_index(runtime_.Context(), index);
     if (IsText(index)) {
-        std::string utf8 = Utf8At(index);
+        std::string utf8 = Utf8At(runtime_.Context(), index);
         auto* block = static_cast<char*>(browser_.MemAlloc(static_cast<uint32_t>(utf8.size())));
         if (!block)
             return Void();

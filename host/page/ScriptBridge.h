@@ -92,7 +92,6 @@ private:
     NPVariant PlainValue(duk_idx_t index) const;
     bool IsText(duk_idx_t index) const;
     bool IsObject(duk_idx_t index) const;
-    std::string Utf8At(duk_idx_t index) const;
     // The NPObject for the page's object at index, with a new reference for
     // the caller; null for a value that cannot be one.
     NPObject* ObjectFor(duk_idx_t index);

@@ -59,7 +59,8 @@ std::string References(uint32_t count) { return std::to_string(count) + (count =
 
 }  // namespace
 
-TracingBrowser::TracingBrowser(PageOutput& output, bool on) : output_(output), on_(on) {}
+TracingBrowser::TracingBrowser(PageOutput& output, bool on, const NPClass* pageClass)
+    : output_(output), on_(on), pageClass_(pageClass) {}
 
 ObjectNamer TracingBrowser::Namer() {
     return [this](NPObject* object) { return Name(object); };
@@ -70,14 +71,12 @@ void TracingBrowser::Trace(const std::string& line) {
         output_.Trace(line);
 }
 
-void TracingBrowser::SetPageObjectClass(const NPClass* pageClass) { pageClass_ = pageClass; }
-
 std::string TracingBrowser::Name(NPObject* object) {
     if (!object)
         return "no object";
     unsigned& number = numbers_[object];
     if (number == 0)
-        number = static_cast<unsigned>(numbers_.size());
+        number = ++named_;
     return std::string(object->_class == pageClass_ ? "page" : "plugin") + " object " + std::to_string(number);
 }
 
@@ -113,6 +112,10 @@ void TracingBrowser::ReleaseObject(NPObject* object) {
     Browser::ReleaseObject(object);
     if (page)
         Trace("release " + name + ": " + References(ReferenceCount(object)));
+    // An object made later at the same address is another one, with a
+    // number of its own.
+    if (!IsAlive(object))
+        numbers_.erase(object);
 }
 
 // A call that may run other calls inside: a line when it starts and one

@@ -26,12 +26,11 @@ std::string NpErrorName(NPError error);
 
 class TracingBrowser : public Browser {
 public:
-    // Traces only when `on`.
-    TracingBrowser(PageOutput& output, bool on);
+    // Traces only when `on`. pageClass is the class of the page's objects,
+    // which tells them from the plug-in's.
+    TracingBrowser(PageOutput& output, bool on, const NPClass* pageClass);
 
     void Trace(const std::string& line);
-    // The class of the page's objects, which tells them from the plug-in's.
-    void SetPageObjectClass(const NPClass* pageClass);
     // "plugin object 1", "page object 2": numbered in the order first seen.
     std::string Name(NPObject* object);
 
@@ -62,8 +61,10 @@ private:
 
     PageOutput& output_;
     bool on_;
-    const NPClass* pageClass_ = nullptr;
+    const NPClass* pageClass_;
+    // The live objects named so far, by address.
     std::map<NPObject*, unsigned> numbers_;
+    unsigned named_ = 0;
 };
 
 }  // namespace host
