@@ -75,8 +75,10 @@ void Invalidate(NPObject* npobj) noexcept { ObjectOf(npobj)->Invalidate(); }
 
 bool HasMethod(NPObject* npobj, NPIdentifier name) noexcept { return ObjectOf(npobj)->HasMethod(name); }
 
-bool Invoke(NPObject* npobj, NPIdentifier name, const NPVariant* args, uint32_t argCount,
-            NPVariant* result) noexcept {
+// A method call is the hottest page call: with the operation written into
+// the callback, it jumps from here straight to the handler.
+[[gnu::flatten]] bool Invoke(NPObject* npobj, NPIdentifier name, const NPVariant* args, uint32_t argCount,
+                             NPVariant* result) noexcept {
     return ObjectOf(npobj)->Invoke(name, args, argCount, result);
 }
 
