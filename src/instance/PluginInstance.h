@@ -9,6 +9,7 @@
 #include "entry/PluginInstanceBase.h"
 #include "relay/Payload.h"
 #include "script/ListenerMap.h"
+#include "script/MemberTable.h"
 
 class TimelineComponent;
 
@@ -29,25 +30,26 @@ public:
     NPObject* GetScriptableObject();
     void ResizeComponent();
 
-    // Script members.
-    bool AddEventListener(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
-    bool EnlargeAxes(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
-    bool SetSelectionByTime(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
-    bool MoveAxes(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
-    bool AddRecordInfo(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
-    bool ClearAllAxesRecordInfo(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
-    bool SetNetPlayTime(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
-    bool ClearRecordInfo(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
-    bool EnableBackUpTimeSelect(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
-    bool SetShowType(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
-    bool SetAxesShowNumber(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
-    bool SetTimeCursorEnable(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
-    bool SetSearchBeginTime(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
-    bool AddRecordToSecAxes(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
-    bool ShowSecAxes(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
-    bool SetUI(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
-    bool SetAxesSectionParam(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
-    bool setProtolForWeb(const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept;
+    // Script members, each the handler of its row in the member table:
+    // static, so that the row holds the member's own code.
+    static MemberFunction AddEventListener;
+    static MemberFunction EnlargeAxes;
+    static MemberFunction SetSelectionByTime;
+    static MemberFunction MoveAxes;
+    static MemberFunction AddRecordInfo;
+    static MemberFunction ClearAllAxesRecordInfo;
+    static MemberFunction SetNetPlayTime;
+    static MemberFunction ClearRecordInfo;
+    static MemberFunction EnableBackUpTimeSelect;
+    static MemberFunction SetShowType;
+    static MemberFunction SetAxesShowNumber;
+    static MemberFunction SetTimeCursorEnable;
+    static MemberFunction SetSearchBeginTime;
+    static MemberFunction AddRecordToSecAxes;
+    static MemberFunction ShowSecAxes;
+    static MemberFunction SetUI;
+    static MemberFunction SetAxesSectionParam;
+    static MemberFunction setProtolForWeb;
 
     // Calls the page's callback for a component message; false when the
     // instance has no NPP or the page registered no callback for the event.

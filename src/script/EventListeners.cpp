@@ -11,12 +11,13 @@ void PluginInstance::ReleaseEventListeners() {
     }
 }
 
-bool PluginInstance::AddEventListener(const NPVariant* args, uint32_t argCount, NPVariant*) noexcept {
+bool PluginInstance::AddEventListener(PluginInstance& instance, const NPVariant* args, uint32_t argCount,
+                                      NPVariant*) noexcept {
     if (argCount < 2 || args[0].type != NPVariantType_String || args[1].type != NPVariantType_Object) return false;
     TextCopy name(args[0].value.stringValue);
     if (!name) return false;
     // Names outside the list are accepted and ignored.
-    NPObject** const slot = listeners.Find(name.Text());
+    NPObject** const slot = instance.listeners.Find(name.Text());
     if (slot == nullptr) return true;
     if (*slot != nullptr) NPN_ReleaseObject(*slot);
     *slot = NPN_RetainObject(args[1].value.objectValue);

@@ -8,15 +8,11 @@ class PluginInstance;
 
 enum MemberKind : int32_t { DefaultCall = 1, Method = 2, PropertyGet = 3, PropertySet = 4 };
 
-typedef bool (*MemberHandler)(PluginInstance& instance, const NPVariant* args, uint32_t argCount,
-                              NPVariant* result) noexcept;
-
-// A script method of PluginInstance as a plain function, so that a call
-// through a row is one indirect jump, with no test for a virtual member.
-template <bool (PluginInstance::*method)(const NPVariant*, uint32_t, NPVariant*) noexcept>
-bool CallMethod(PluginInstance& instance, const NPVariant* args, uint32_t argCount, NPVariant* result) noexcept {
-    return (instance.*method)(args, argCount, result);
-}
+// A script member: a plain function given the instance, so that a call
+// through a row is one indirect jump into the member's own code.
+using MemberFunction = bool(PluginInstance& instance, const NPVariant* args, uint32_t argCount,
+                            NPVariant* result) noexcept;
+using MemberHandler = MemberFunction*;
 
 struct MemberEntry {
     MemberKind kind;

@@ -97,7 +97,7 @@ TEST_F(FireScriptEvent, PayloadRulesAtTheEdges) {
     PluginInstance detached(nullptr, components);
     const host::NPVariant args[] = {host::String("BackUpBeginTimeChanged"), begin.AsArgument()};
     ::NPVariant result;
-    ASSERT_TRUE(detached.AddEventListener(PluginSide(args), 2, &result));
+    ASSERT_TRUE(PluginInstance::AddEventListener(detached, PluginSide(args), 2, &result));
     EXPECT_FALSE(detached.FireScriptEvent(WM_BACKUPBEGINTIMECHANGED, payload("1|2")));
     EXPECT_EQ(0u, begin.CallCount());
 }
