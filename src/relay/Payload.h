@@ -17,22 +17,32 @@ struct Payload {
     size_t length;
 };
 
+// Writes "|" and then value signed after the first `length` characters of
+// text, and answers the length that makes.
+[[gnu::always_inline]] inline size_t AppendSigned(char* text, size_t length, int32_t value) {
+    text[length++] = '|';
+    return length + WriteSigned(text + length, value);
+}
+
+// The length is kept in a register until the text is written: a store of it
+// between the characters would have to be read back after each of them.
+[[gnu::always_inline]] inline void Finish(Payload& payload, size_t length) {
+    payload.text[length] = '\0';
+    payload.length = length;
+}
+
 // wParam written unsigned, then lParam written signed.
 [[gnu::always_inline]] inline Payload MakePayload(uint32_t wParam, int32_t lParam) {
     Payload payload;
-    size_t length = WriteUnsigned(payload.text, wParam);
-    payload.text[length++] = '|';
-    payload.length = length + WriteSigned(payload.text + length, lParam);
-    payload.text[payload.length] = '\0';
+    Finish(payload, AppendSigned(payload.text, WriteUnsigned(payload.text, wParam), lParam));
     return payload;
 }
 
 // wParam written unsigned, then the two integers written signed.
 [[gnu::always_inline]] inline Payload MakePayload(uint32_t wParam, int32_t first, int32_t second) {
-    Payload payload = MakePayload(wParam, first);
-    payload.text[payload.length++] = '|';
-    payload.length += WriteSigned(payload.text + payload.length, second);
-    payload.text[payload.length] = '\0';
+    Payload payload;
+    const size_t length = AppendSigned(payload.text, WriteUnsigned(payload.text, wParam), first);
+    Finish(payload, AppendSigned(payload.text, length, second));
     return payload;
 }
 
