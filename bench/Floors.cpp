@@ -68,17 +68,6 @@ FloorObject MakeObject(NPP npp, NPClass* objectClass, NPIdentifier& method, cons
     return object;
 }
 
-// A wParam's seconds as hours:minutes:seconds.
-void WriteClock(ClockText& clock, uint32_t seconds) {
-    char* at = clock.text + WriteUnsigned(clock.text, seconds / 3600);
-    *at++ = ':';
-    at = WriteBelowHundred(at, seconds % 3600 / 60);
-    *at++ = ':';
-    at = WriteBelowHundred(at, seconds % 60);
-    *at = '\0';
-    clock.length = static_cast<uint32_t>(at - clock.text);
-}
-
 }  // namespace
 
 FloorObject MakeMoveAxesFloor(NPP npp) { return MakeObject(npp, &moveAxesClass, moveAxes, "MoveAxes"); }
@@ -103,14 +92,14 @@ LRESULT CALLBACK FloorWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     uint32_t count = 2;
     switch (message) {
     case WM_OPENNETPLAYBYTIME:
-        WriteClock(clock, first);
+        WriteNarrowClockText(clock, first);
         SetNumberArgument(arguments[0], static_cast<int32_t>(lParam));
         arguments[1] = TextArgument(clock);
         break;
     case WM_HOLDINGMOUSEBYTIME: {
         const int32_t* values = reinterpret_cast<const int32_t*>(lParam);
         if (values == nullptr) return 0;
-        WriteClock(clock, first);
+        WriteNarrowClockText(clock, first);
         SetNumberArgument(arguments[0], values[0]);
         SetNumberArgument(arguments[1], values[1]);
         arguments[2] = TextArgument(clock);

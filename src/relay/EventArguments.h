@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "entry/NpapiRecords.h"
+#include "relay/ClockText.h"
 #include "relay/Decimal.h"
 
 // A field's number, and where the field ends: at its separator "|", or at
@@ -79,56 +80,6 @@ inline void SetNumberArgument(NPVariant& argument, int64_t value) {
     }
     argument.type = NPVariantType_Double;
     argument.value.doubleValue = static_cast<double>(value);
-}
-
-// Hours, minutes and seconds of a count of seconds, joined by ":" with no
-// padding ("1:2:5"; negative counts give "-1:-2:-5").
-struct ClockText {
-    char text[64];
-    uint32_t length;
-};
-
-// Minutes and seconds: below 60, one digit or two.
-inline char* WriteBelowHundred(char* out, uint32_t value) {
-    if (value < 10) {
-        *out = static_cast<char>('0' + value);
-        return out + 1;
-    }
-    std::memcpy(out, kDigitPairs + 2 * value, 2);
-    return out + 2;
-}
-
-// Writes the clock text of `seconds` into `clock`.
-[[gnu::always_inline]] inline void WriteClockText(ClockText& clock, int64_t seconds) {
-    // The parts of a negative count are the negated parts of its magnitude,
-    // each written with its "-" unless it is 0.
-    const bool negative = seconds < 0;
-    const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(seconds) : static_cast<uint64_t>(seconds);
-    // Every count a message carries has 32 bits; only a wider one needs the
-    // wide division.
-    uint32_t minutes, rest;
-    uint64_t hours;
-    if (magnitude <= UINT32_MAX) {
-        const uint32_t narrow = static_cast<uint32_t>(magnitude);
-        hours = narrow / 3600;
-        minutes = narrow % 3600 / 60;
-        rest = narrow % 60;
-    } else {
-        hours = magnitude / 3600;
-        minutes = static_cast<uint32_t>(magnitude % 3600 / 60);
-        rest = static_cast<uint32_t>(magnitude % 60);
-    }
-    char* at = clock.text;
-    if (negative && hours != 0) *at++ = '-';
-    at += hours <= UINT32_MAX ? WriteUnsigned(at, static_cast<uint32_t>(hours)) : WriteWideUnsigned(at, hours);
-    *at++ = ':';
-    if (negative && minutes != 0) *at++ = '-';
-    at = WriteBelowHundred(at, minutes);
-    *at++ = ':';
-    if (negative && rest != 0) *at++ = '-';
-    at = WriteBelowHundred(at, rest);
-    *at = '\0';
-    clock.length = static_cast<uint32_t>(at - clock.text);
 }
 
 // A String argument pointing at the clock text, which must outlive the call.
