@@ -20,23 +20,26 @@ struct FieldRead {
 // The digit of c, or a value above 9 when c is no digit.
 inline uint64_t DigitOf(char c) { return uint64_t(static_cast<unsigned char>(c)) - '0'; }
 
-// The number of the digits from `at` on, moving `at` past them; it saturates
-// at 2^62, far beyond any 32-bit field. The digits must be followed by a
-// character that is no digit, as a payload's '\0' is: no test of the end.
-[[gnu::always_inline]] inline uint64_t ReadDigits(const char*& at) {
+// The number of the digits from `at` on, moving `at` past them; `digit` is
+// DigitOf(*at), which the caller has already read. It saturates at 2^62,
+// far beyond any 32-bit field. The digits must be followed by a character
+// that is no digit, as a payload's '\0' is: no test of the end.
+[[gnu::always_inline]] inline uint64_t ReadDigits(const char*& at, uint64_t digit) {
     constexpr uint64_t kSaturation = uint64_t(1) << 62;
     uint64_t value = 0;
-    uint64_t digit;
     // Written out for the ten digits of the longest 32-bit field.
 #pragma GCC unroll 10
-    for (int i = 0; i < 10; ++i, ++at) {
-        if ((digit = DigitOf(*at)) > 9) return value;
+    for (int i = 0; i < 10; ++i) {
+        if (digit > 9) return value;
         value = value * 10 + digit;
+        digit = DigitOf(*++at);
     }
     // Eighteen digits stay below 10^18, under the saturation.
-    for (const char* const plain = at + 8; at != plain && (digit = DigitOf(*at)) <= 9; ++at) value = value * 10 + digit;
+    for (const char* const plain = at + 8; at != plain && digit <= 9; digit = DigitOf(*++at))
+        value = value * 10 + digit;
     // Tested before multiplying, so that the product cannot wrap.
-    for (; (digit = DigitOf(*at)) <= 9; ++at) value = value > (kSaturation - digit) / 10 ? kSaturation : value * 10 + digit;
+    for (; digit <= 9; digit = DigitOf(*++at))
+        value = value > (kSaturation - digit) / 10 ? kSaturation : value * 10 + digit;
     return value;
 }
 
@@ -48,9 +51,10 @@ inline uint64_t DigitOf(char c) { return uint64_t(static_cast<unsigned char>(c))
 [[gnu::always_inline]] inline FieldRead ReadField(const char* begin, const char* end) {
     const char* at = begin;
     bool negative = false;
+    uint64_t digit = DigitOf(*at);
     // The fields the window procedure writes start with a digit or "-", so
     // white space and "+" cost nothing when there are none.
-    if (DigitOf(*at) > 9) {
+    if (digit > 9) {
         if (*at == '-') {
             negative = true;
             ++at;
@@ -58,8 +62,9 @@ inline uint64_t DigitOf(char c) { return uint64_t(static_cast<unsigned char>(c))
             while (at != end && (*at == ' ' || (*at >= '\t' && *at <= '\r'))) ++at;
             if (at != end && (*at == '+' || *at == '-')) negative = *at++ == '-';
         }
+        digit = DigitOf(*at);
     }
-    const int64_t magnitude = static_cast<int64_t>(ReadDigits(at));
+    const int64_t magnitude = static_cast<int64_t>(ReadDigits(at, digit));
     while (at != end && *at != '|') ++at;
     return FieldRead{negative ? -magnitude : magnitude, at};
 }
