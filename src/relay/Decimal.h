@@ -29,18 +29,43 @@ inline size_t DecimalLength(uint32_t value) {
     return 10;
 }
 
+// The two digits of value (below 100) at out.
+[[gnu::always_inline]] inline void WritePair(char* out, uint32_t value) {
+    std::memcpy(out, kDigitPairs + 2 * value, 2);
+}
+
 // Writes value at out and answers how many characters it wrote (1 to 10).
+// Each quotient is taken from value itself, not from the quotient before it,
+// so that the pairs are worked out side by side rather than one after the
+// other.
 [[gnu::always_inline]] inline size_t WriteUnsigned(char* out, uint32_t value) {
     const size_t length = DecimalLength(value);
-    char* at = out + length;
-    for (; value >= 100; value /= 100) {
-        at -= 2;
-        std::memcpy(at, kDigitPairs + 2 * (value % 100), 2);
+    char* const end = out + length;
+    uint32_t lead = value;  // the leading one or two digits
+    if (length > 2) {
+        const uint32_t hundreds = value / 100;
+        WritePair(end - 2, value - hundreds * 100);
+        lead = hundreds;
+        if (length > 4) {
+            const uint32_t tenThousands = value / 10000;
+            WritePair(end - 4, hundreds - tenThousands * 100);
+            lead = tenThousands;
+            if (length > 6) {
+                const uint32_t millions = value / 1000000;
+                WritePair(end - 6, tenThousands - millions * 100);
+                lead = millions;
+                if (length > 8) {
+                    const uint32_t hundredMillions = value / 100000000;
+                    WritePair(end - 8, millions - hundredMillions * 100);
+                    lead = hundredMillions;
+                }
+            }
+        }
     }
-    if (value >= 10)
-        std::memcpy(at - 2, kDigitPairs + 2 * value, 2);
+    if (length % 2 != 0)
+        out[0] = static_cast<char>('0' + lead);
     else
-        at[-1] = static_cast<char>('0' + value);
+        WritePair(out, lead);
     return length;
 }
 

@@ -169,12 +169,17 @@ TEST(EventText, PayloadsAreWrittenExactly) {
 }
 
 TEST(EventText, NumbersAreWrittenExactlyAtEveryLength) {
-    // Each length's first and last value, where a digit count can be off by one.
+    // Each length's first and last value, where a digit count can be off by
+    // one, and a value of distinct digits at each length, where a pair of
+    // digits can land in another pair's place.
     std::vector<uint32_t> values = {0, 4294967295u};
     for (uint32_t power = 10; power <= 1000000000u; power *= 10) {
         values.push_back(power - 1);
         values.push_back(power);
     }
+    for (uint32_t distinct = 1; distinct <= 123456789u; distinct = distinct * 10 + distinct % 10 + 1)
+        values.push_back(distinct);
+    values.push_back(1234567890u);
     for (uint32_t value : values) {
         char text[16];
         const size_t length = WriteUnsigned(text, value);
