@@ -70,11 +70,14 @@ inline size_t DecimalLength(uint32_t value) {
 }
 
 // Writes value at out and answers how many characters it wrote (1 to 11).
+// One writing of the digits serves both signs: the "-" is always stored and
+// the digits, after it or over it, follow.
 [[gnu::always_inline]] inline size_t WriteSigned(char* out, int32_t value) {
-    if (value >= 0) return WriteUnsigned(out, static_cast<uint32_t>(value));
+    const size_t negative = value < 0 ? 1 : 0;
     out[0] = '-';
     // Negating in unsigned arithmetic keeps the most negative value exact.
-    return 1 + WriteUnsigned(out + 1, 0u - static_cast<uint32_t>(value));
+    const uint32_t magnitude = negative != 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    return negative + WriteUnsigned(out + negative, magnitude);
 }
 
 // Any unsigned value (1 to 20 characters); beyond 32 bits nine digits at a
