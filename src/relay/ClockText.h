@@ -21,7 +21,7 @@ inline char* WriteBelowHundred(char* out, uint32_t value) {
         *out = static_cast<char>('0' + value);
         return out + 1;
     }
-    std::memcpy(out, kDigitPairs + 2 * value, 2);
+    WritePair(out, value);
     return out + 2;
 }
 

@@ -70,8 +70,8 @@ inline size_t DecimalLength(uint32_t value) {
 }
 
 // Writes value at out and answers how many characters it wrote (1 to 11).
-// One writing of the digits serves both signs: the "-" is always stored and
-// the digits, after it or over it, follow.
+// One writing of the digits serves both signs: the "-" is always stored,
+// and the digits follow it or overwrite it.
 [[gnu::always_inline]] inline size_t WriteSigned(char* out, int32_t value) {
     const size_t negative = value < 0 ? 1 : 0;
     out[0] = '-';
