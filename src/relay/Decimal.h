@@ -34,6 +34,13 @@ inline size_t DecimalLength(uint32_t value) {
     std::memcpy(out, kDigitPairs + 2 * value, 2);
 }
 
+// Writes the last two digits of `number` at out, given `number / 100`, and
+// answers that quotient.
+[[gnu::always_inline]] inline uint32_t WriteLastPair(char* out, uint32_t number, uint32_t hundredth) {
+    WritePair(out, number - hundredth * 100);
+    return hundredth;
+}
+
 // Writes value at out and answers how many characters it wrote (1 to 10).
 // Each quotient is taken from value itself, not from the quotient before it,
 // so that the pairs are worked out side by side rather than one after the
@@ -43,22 +50,12 @@ inline size_t DecimalLength(uint32_t value) {
     char* const end = out + length;
     uint32_t lead = value;  // the leading one or two digits
     if (length > 2) {
-        const uint32_t hundreds = value / 100;
-        WritePair(end - 2, value - hundreds * 100);
-        lead = hundreds;
+        lead = WriteLastPair(end - 2, value, value / 100);
         if (length > 4) {
-            const uint32_t tenThousands = value / 10000;
-            WritePair(end - 4, hundreds - tenThousands * 100);
-            lead = tenThousands;
+            lead = WriteLastPair(end - 4, lead, value / 10000);
             if (length > 6) {
-                const uint32_t millions = value / 1000000;
-                WritePair(end - 6, tenThousands - millions * 100);
-                lead = millions;
-                if (length > 8) {
-                    const uint32_t hundredMillions = value / 100000000;
-                    WritePair(end - 8, millions - hundredMillions * 100);
-                    lead = hundredMillions;
-                }
+                lead = WriteLastPair(end - 6, lead, value / 1000000);
+                if (length > 8) lead = WriteLastPair(end - 8, lead, value / 100000000);
             }
         }
     }
