@@ -49,16 +49,10 @@ inline size_t DecimalLength(uint32_t value) {
     const size_t length = DecimalLength(value);
     char* const end = out + length;
     uint32_t lead = value;  // the leading one or two digits
-    if (length > 2) {
-        lead = WriteLastPair(end - 2, value, value / 100);
-        if (length > 4) {
-            lead = WriteLastPair(end - 4, lead, value / 10000);
-            if (length > 6) {
-                lead = WriteLastPair(end - 6, lead, value / 1000000);
-                if (length > 8) lead = WriteLastPair(end - 8, lead, value / 100000000);
-            }
-        }
-    }
+    if (length > 2) lead = WriteLastPair(end - 2, value, value / 100);
+    if (length > 4) lead = WriteLastPair(end - 4, lead, value / 10000);
+    if (length > 6) lead = WriteLastPair(end - 6, lead, value / 1000000);
+    if (length > 8) lead = WriteLastPair(end - 8, lead, value / 100000000);
     if (length % 2 != 0)
         out[0] = static_cast<char>('0' + lead);
     else
