@@ -1,7 +1,6 @@
 #include "Floors.h"
 
 #include "entry/BrowserFunctions.h"
-#include "relay/Decimal.h"
 #include "relay/EventArguments.h"
 #include "script/ScriptArguments.h"
 

@@ -8,7 +8,6 @@
 
 #include "entry/NpapiRecords.h"
 #include "relay/ClockText.h"
-#include "relay/Decimal.h"
 
 // A field's number, and where the field ends: at its separator "|", or at
 // the end of the text when it has none.
