@@ -12,23 +12,6 @@
 // "00", "01", ..., "99", one after the other.
 extern const char kDigitPairs[201];
 
-// How many digits value has (1 to 10). The comparisons are branches on
-// purpose: the lengths of a message's fields repeat, so they are predicted,
-// and the writing of the next field need not wait for this one's length.
-// Written out, they cost two instructions a digit where a loop costs five.
-inline size_t DecimalLength(uint32_t value) {
-    if (value < 10) return 1;
-    if (value < 100) return 2;
-    if (value < 1000) return 3;
-    if (value < 10000) return 4;
-    if (value < 100000) return 5;
-    if (value < 1000000) return 6;
-    if (value < 10000000) return 7;
-    if (value < 100000000) return 8;
-    if (value < 1000000000) return 9;
-    return 10;
-}
-
 // The two digits of value (below 100) at out.
 [[gnu::always_inline]] inline void WritePair(char* out, uint32_t value) {
     std::memcpy(out, kDigitPairs + 2 * value, 2);
@@ -41,23 +24,35 @@ inline size_t DecimalLength(uint32_t value) {
     return hundredth;
 }
 
-// Writes value at out and answers how many characters it wrote (1 to 10).
-// Each quotient is taken from value itself, not from the quotient before it,
-// so that the pairs are worked out side by side rather than one after the
-// other.
-[[gnu::always_inline]] inline size_t WriteUnsigned(char* out, uint32_t value) {
-    const size_t length = DecimalLength(value);
-    char* const end = out + length;
+// Writes value, which has kLength digits, at out. Each quotient is taken
+// from value itself, not from the quotient before it, so that the pairs are
+// worked out side by side rather than one after the other.
+template <size_t kLength>
+[[gnu::always_inline]] inline size_t WriteDigits(char* out, uint32_t value) {
     uint32_t lead = value;  // the leading one or two digits
-    if (length > 2) lead = WriteLastPair(end - 2, value, value / 100);
-    if (length > 4) lead = WriteLastPair(end - 4, lead, value / 10000);
-    if (length > 6) lead = WriteLastPair(end - 6, lead, value / 1000000);
-    if (length > 8) lead = WriteLastPair(end - 8, lead, value / 100000000);
-    if (length % 2 != 0)
+    if constexpr (kLength > 2) lead = WriteLastPair(out + kLength - 2, value, value / 100);
+    if constexpr (kLength > 4) lead = WriteLastPair(out + kLength - 4, lead, value / 10000);
+    if constexpr (kLength > 6) lead = WriteLastPair(out + kLength - 6, lead, value / 1000000);
+    if constexpr (kLength > 8) lead = WriteLastPair(out + kLength - 8, lead, value / 100000000);
+    if constexpr (kLength % 2 != 0)
         out[0] = static_cast<char>('0' + lead);
     else
         WritePair(out, lead);
-    return length;
+    return kLength;
+}
+
+// Writes value at out and answers how many characters it wrote (1 to 10).
+// The comparisons lead straight to the writing of that many digits, so no
+// test of the length is left to make while writing; one comparison for
+// each two digits, then one for the last. They are branches on purpose: the
+// lengths of a message's fields repeat, so they are predicted, and the
+// writing of the next field need not wait for this one's length.
+[[gnu::always_inline]] inline size_t WriteUnsigned(char* out, uint32_t value) {
+    if (value < 100) return value < 10 ? WriteDigits<1>(out, value) : WriteDigits<2>(out, value);
+    if (value < 10000) return value < 1000 ? WriteDigits<3>(out, value) : WriteDigits<4>(out, value);
+    if (value < 1000000) return value < 100000 ? WriteDigits<5>(out, value) : WriteDigits<6>(out, value);
+    if (value < 100000000) return value < 10000000 ? WriteDigits<7>(out, value) : WriteDigits<8>(out, value);
+    return value < 1000000000 ? WriteDigits<9>(out, value) : WriteDigits<10>(out, value);
 }
 
 // Writes value at out and answers how many characters it wrote (1 to 11).
