@@ -25,17 +25,20 @@ MemberEntry MemberTable[kMemberCount] = {
     {Method, "setProtolForWeb", nullptr, &PluginInstance::setProtolForWeb},
 };
 
-MemberSlot MemberSlots[kMemberSlotCount];
+MemberSlot MemberSlots[PropertySet + 1][kMemberSlotCount];
 
 void ResolveMemberIdentifiers() {
-    for (MemberSlot& slot : MemberSlots) slot = MemberSlot();
+    for (MemberSlot (&slots)[kMemberSlotCount] : MemberSlots) {
+        for (MemberSlot& slot : slots) slot = MemberSlot();
+    }
     for (MemberEntry& entry : MemberTable) {
         entry.identifier = NPN_GetStringIdentifier(entry.name);
         // A later row of a name and kind would never be reached: the first
         // row of a kind wins, as it does in the table.
         if (FindMember(entry.identifier, entry.kind) != nullptr) continue;
+        MemberSlot* slots = MemberSlots[entry.kind];
         uint32_t slot = FirstMemberSlot(entry.identifier);
-        while (MemberSlots[slot].entry != nullptr) slot = (slot + 1) % kMemberSlotCount;
-        MemberSlots[slot] = MemberSlot{entry.identifier, &entry};
+        while (slots[slot].entry != nullptr) slot = (slot + 1) % kMemberSlotCount;
+        slots[slot] = MemberSlot{entry.identifier, &entry};
     }
 }

@@ -28,9 +28,10 @@ extern MemberEntry MemberTable[kMemberCount];
 // by identifier for FindMember.
 void ResolveMemberIdentifiers();
 
-// The rows filed by identifier: an open-addressed table, kept under a third
-// full so that a name that is no member mostly stops at the first slot it
-// looks at, as soon as a member is found.
+// The rows filed by identifier, one table for each kind of member: an
+// open-addressed table, kept under a third full so that a name that is no
+// member mostly stops at the first slot it looks at, as soon as a member is
+// found.
 struct MemberSlot {
     NPIdentifier identifier;
     const MemberEntry* entry;  // null: the slot is empty
@@ -38,23 +39,23 @@ struct MemberSlot {
 constexpr uint32_t kMemberSlotBits = 6;
 constexpr uint32_t kMemberSlotCount = 1u << kMemberSlotBits;
 static_assert(kMemberSlotCount >= 3 * kMemberCount, "a third full at most");
-extern MemberSlot MemberSlots[kMemberSlotCount];
+extern MemberSlot MemberSlots[PropertySet + 1][kMemberSlotCount];  // by kind
 
-// Where a search for an identifier starts: the top bits of the identifier
-// times 2^N / phi, which spreads aligned addresses and small numbers alike.
+// Where a search for an identifier starts: the top bits of the identifier's
+// low 32 bits times 2^32 / phi, which spreads aligned addresses and small
+// numbers alike.
 inline uint32_t FirstMemberSlot(NPIdentifier name) {
-    constexpr bool wide = sizeof(uintptr_t) == 8;
-    constexpr uintptr_t spread = static_cast<uintptr_t>(wide ? 0x9E3779B97F4A7C15u : 0x9E3779B9u);
-    const uintptr_t spreadName = reinterpret_cast<uintptr_t>(name) * spread;
-    return static_cast<uint32_t>(spreadName >> (8 * sizeof(uintptr_t) - kMemberSlotBits));
+    const uint32_t low = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(name));
+    return (low * 0x9E3779B9u) >> (32 - kMemberSlotBits);
 }
 
-// The first row of the kind whose identifier is `name`, or null.
+// The first row of the kind whose identifier is `name`, or null. A slot
+// answers when it holds the name or is empty, and an empty slot holds no
+// row: a member is found by one comparison.
 inline const MemberEntry* FindMember(NPIdentifier name, MemberKind kind) {
+    const MemberSlot* slots = MemberSlots[kind];
     for (uint32_t slot = FirstMemberSlot(name);; slot = (slot + 1) % kMemberSlotCount) {
-        const MemberEntry* entry = MemberSlots[slot].entry;
-        if (entry == nullptr) return nullptr;
-        if (MemberSlots[slot].identifier == name && entry->kind == kind) return entry;
+        if (slots[slot].identifier == name || slots[slot].entry == nullptr) return slots[slot].entry;
     }
 }
 
