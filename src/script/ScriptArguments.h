@@ -3,6 +3,7 @@
 #ifndef NPMORVANE_SCRIPT_ARGUMENTS_H
 #define NPMORVANE_SCRIPT_ARGUMENTS_H
 
+#include <cmath>
 #include <cstring>
 
 #include "entry/BrowserFunctions.h"
@@ -41,7 +42,7 @@ inline int32_t VariantToInt(const NPVariant& number) {
     if (number.type == NPVariantType_Int32) return number.value.intValue;
     const double value = number.value.doubleValue;
     // Written so that NaN fails the test too.
-    if (!(value > -9223372036854775808.0 && value < 9223372036854775808.0)) return 0;
+    if (!(std::fabs(value) < 9223372036854775808.0)) return 0;
     const uint64_t truncated = static_cast<uint64_t>(static_cast<int64_t>(value));
     return static_cast<int32_t>(static_cast<uint32_t>(truncated));
 }
