@@ -487,7 +487,7 @@ void PrintTable(const std::map<std::string, Figures>& figures) {
                             nanoseconds / direct->second.nanoseconds, nanoseconds / floor->second.nanoseconds});
     }
 
-    std::printf("\n%-55s %8s %8s %8s %6s %6s %6s %6s %5s %6s  %s\n", "path", "plug-in", "direct", "floor", "ratio",
+    std::printf("\n%-55s %8s %8s %8s %6s %6s %6s %6s %5s %6s  %s\n", "operation", "plug-in", "direct", "floor", "ratio",
                 "target", "floor", "target", "heap", "blocks", "targets");
     for (const Measured& m : measured) {
         const bool timeMet = m.ratio <= m.row.ratioTarget && m.floorRatio <= kFloorRatioTarget;
