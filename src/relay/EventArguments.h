@@ -21,8 +21,8 @@ struct FieldRead {
 inline uint64_t DigitOf(char c) { return uint64_t(static_cast<unsigned char>(c)) - '0'; }
 
 // Goes on reading digits after the first ten of a field: `value` is the
-// number of those ten and `digit` the digit of the character at `at`. Out of line, as no
-// field that the window procedure writes is that long.
+// number of those ten and `digit` the digit of the character at `at`. Out
+// of line, as no field that the window procedure writes is that long.
 uint64_t ReadFurtherDigits(const char*& at, uint64_t value, uint64_t digit);
 
 // The number of the digits from `at` on, moving `at` past them; `digit` is
