@@ -35,10 +35,7 @@ void ResolveMemberIdentifiers() {
         entry.identifier = NPN_GetStringIdentifier(entry.name);
         // A later row of a name and kind would never be reached: the first
         // row of a kind wins, as it does in the table.
-        if (FindMember(entry.identifier, entry.kind) != nullptr) continue;
-        MemberSlot* slots = MemberSlots[entry.kind];
-        uint32_t slot = FirstMemberSlot(entry.identifier);
-        while (slots[slot].entry != nullptr) slot = (slot + 1) % kMemberSlotCount;
-        slots[slot] = MemberSlot{entry.identifier, &entry};
+        MemberSlot& slot = SlotOf(MemberSlots[entry.kind], entry.identifier);
+        if (slot.entry == nullptr) slot = MemberSlot{entry.identifier, &entry};
     }
 }

@@ -49,14 +49,18 @@ inline uint32_t FirstMemberSlot(NPIdentifier name) {
     return (low * 0x9E3779B9u) >> (32 - kMemberSlotBits);
 }
 
-// The first row of the kind whose identifier is `name`, or null. A slot
-// answers when it holds the name or is empty, and an empty slot holds no
-// row: a member is found by one comparison.
+// The slot of `slots` that holds `name`, or else the empty slot where a
+// search for it ends. A slot answers when it holds the name or is empty, and
+// an empty slot holds no row: a member is found by one comparison.
+inline MemberSlot& SlotOf(MemberSlot* slots, NPIdentifier name) {
+    uint32_t slot = FirstMemberSlot(name);
+    while (slots[slot].identifier != name && slots[slot].entry != nullptr) slot = (slot + 1) % kMemberSlotCount;
+    return slots[slot];
+}
+
+// The first row of the kind whose identifier is `name`, or null.
 inline const MemberEntry* FindMember(NPIdentifier name, MemberKind kind) {
-    const MemberSlot* slots = MemberSlots[kind];
-    for (uint32_t slot = FirstMemberSlot(name);; slot = (slot + 1) % kMemberSlotCount) {
-        if (slots[slot].identifier == name || slots[slot].entry == nullptr) return slots[slot].entry;
-    }
+    return SlotOf(MemberSlots[kind], name).entry;
 }
 
 #endif
