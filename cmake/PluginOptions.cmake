@@ -6,3 +6,12 @@
 set(PLUGIN_OPTIONS -Os -g -fno-exceptions -fno-rtti -ffunction-sections -fno-asynchronous-unwind-tables)
 # Sections that nothing reaches are dropped at the link.
 set(PLUGIN_SECTION_LINK_OPTIONS -Wl,--gc-sections)
+# GCC's identical code folding merges functions of the same body whatever
+# their calling convention: a cdecl class callback whose body is `return
+# false` became one with a thiscall member function of that body, which pops
+# its caller's arguments. Every function the plug-in hands out must keep its
+# own convention, so no function is folded into another. (Clang, which builds
+# the native tree, folds nothing at compile time.)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND PLUGIN_OPTIONS -fno-ipa-icf)
+endif()

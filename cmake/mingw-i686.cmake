@@ -6,6 +6,7 @@ set(CMAKE_SYSTEM_PROCESSOR i686)
 
 set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
+set(CMAKE_ASM_COMPILER i686-w64-mingw32-gcc-posix)
 set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
 set(CMAKE_OBJCOPY i686-w64-mingw32-objcopy)
 set(CMAKE_STRIP i686-w64-mingw32-strip)

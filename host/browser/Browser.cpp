@@ -1,5 +1,7 @@
 #include "Browser.h"
 
+#include "ConventionCheck.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -258,7 +260,7 @@ NPUTF8* Browser::UTF8FromIdentifier(NPIdentifier identifier) {
 NPObject* Browser::CreateObject(NPP npp, NPClass* objectClass) {
     if (!objectClass)
         return nullptr;
-    NPObject* object = objectClass->allocate ? objectClass->allocate(npp, objectClass)
+    NPObject* object = objectClass->allocate ? CallCdecl("allocate", objectClass->allocate, npp, objectClass)
                                              : static_cast<NPObject*>(std::malloc(sizeof(NPObject)));
     if (!object)
         return nullptr;
@@ -293,7 +295,7 @@ void Browser::ReleaseObject(NPObject* object) {
 void Browser::Deallocate(NPObject* object) {
     objects_.erase(object);
     if (object->_class && object->_class->deallocate)
-        object->_class->deallocate(object);
+        CallCdecl("deallocate", object->_class->deallocate, object);
     else
         std::free(object);
 }
@@ -303,7 +305,7 @@ bool Browser::Invoke(NPP, NPObject* object, NPIdentifier name, const NPVariant* 
     if (!CheckAlive(object) || !object->_class->invoke)
         return false;
     Running running(*this, object);
-    return object->_class->invoke(object, name, args, argCount, result);
+    return CallCdecl("invoke", object->_class->invoke, object, name, args, argCount, result);
 }
 
 bool Browser::InvokeDefault(NPP, NPObject* object, const NPVariant* args, uint32_t argCount,
@@ -311,42 +313,42 @@ bool Browser::InvokeDefault(NPP, NPObject* object, const NPVariant* args, uint32
     if (!CheckAlive(object) || !object->_class->invokeDefault)
         return false;
     Running running(*this, object);
-    return object->_class->invokeDefault(object, args, argCount, result);
+    return CallCdecl("invokeDefault", object->_class->invokeDefault, object, args, argCount, result);
 }
 
 bool Browser::GetProperty(NPP, NPObject* object, NPIdentifier name, NPVariant* result) {
     if (!CheckAlive(object) || !object->_class->getProperty)
         return false;
     Running running(*this, object);
-    return object->_class->getProperty(object, name, result);
+    return CallCdecl("getProperty", object->_class->getProperty, object, name, result);
 }
 
 bool Browser::SetProperty(NPP, NPObject* object, NPIdentifier name, const NPVariant* value) {
     if (!CheckAlive(object) || !object->_class->setProperty)
         return false;
     Running running(*this, object);
-    return object->_class->setProperty(object, name, value);
+    return CallCdecl("setProperty", object->_class->setProperty, object, name, value);
 }
 
 bool Browser::RemoveProperty(NPP, NPObject* object, NPIdentifier name) {
     if (!CheckAlive(object) || !object->_class->removeProperty)
         return false;
     Running running(*this, object);
-    return object->_class->removeProperty(object, name);
+    return CallCdecl("removeProperty", object->_class->removeProperty, object, name);
 }
 
 bool Browser::HasProperty(NPP, NPObject* object, NPIdentifier name) {
     if (!CheckAlive(object) || !object->_class->hasProperty)
         return false;
     Running running(*this, object);
-    return object->_class->hasProperty(object, name);
+    return CallCdecl("hasProperty", object->_class->hasProperty, object, name);
 }
 
 bool Browser::HasMethod(NPP, NPObject* object, NPIdentifier name) {
     if (!CheckAlive(object) || !object->_class->hasMethod)
         return false;
     Running running(*this, object);
-    return object->_class->hasMethod(object, name);
+    return CallCdecl("hasMethod", object->_class->hasMethod, object, name);
 }
 
 void Browser::ReleaseVariantValue(NPVariant* variant) {
@@ -368,7 +370,7 @@ bool Browser::Enumerate(NPP, NPObject* object, NPIdentifier** identifiers, uint3
     if (!CheckAlive(object) || !object->_class->enumerate)
         return false;
     Running running(*this, object);
-    return object->_class->enumerate(object, identifiers, count);
+    return CallCdecl("enumerate", object->_class->enumerate, object, identifiers, count);
 }
 
 bool Browser::Construct(NPP, NPObject* object, const NPVariant* args, uint32_t argCount,
@@ -376,7 +378,7 @@ bool Browser::Construct(NPP, NPObject* object, const NPVariant* args, uint32_t a
     if (!CheckAlive(object) || !object->_class->construct)
         return false;
     Running running(*this, object);
-    return object->_class->construct(object, args, argCount, result);
+    return CallCdecl("construct", object->_class->construct, object, args, argCount, result);
 }
 
 void Browser::FailNextMemAllocs(unsigned count) { failNextMemAllocs_ = count; }

@@ -1,5 +1,7 @@
 #include "Embedding.h"
 
+#include "ConventionCheck.h"
+
 #include <cstring>
 
 namespace host {
@@ -50,9 +52,9 @@ Embedding::Embedding(const PluginModule& module, Browser& browser, std::unique_p
         return;
     npp_->pdata = nullptr;
     npp_->ndata = this;
-    newAnswer_ = Functions().newp(&mimeType_[0], npp_, NP_EMBED, static_cast<int16_t>(names_.size()),
-                                  names_.empty() ? nullptr : names_.data(), values_.empty() ? nullptr : values_.data(),
-                                  nullptr);
+    newAnswer_ = CallCdecl("NPP_New", Functions().newp, &mimeType_[0], npp_, NP_EMBED,
+                           static_cast<int16_t>(names_.size()), names_.empty() ? nullptr : names_.data(),
+                           values_.empty() ? nullptr : values_.data(), nullptr);
 }
 
 Embedding::~Embedding() {
@@ -75,13 +77,13 @@ NPError Embedding::SetWindow(HWND handle) {
     if (destroyed_ || !npp_ || !Functions().setwindow)
         return NPERR_INVALID_INSTANCE_ERROR;
     NPWindow record = WindowRecordFor(handle);
-    return Functions().setwindow(npp_, &record);
+    return CallCdecl("NPP_SetWindow", Functions().setwindow, npp_, &record);
 }
 
 NPError Embedding::SetNullWindow() {
     if (destroyed_ || !npp_ || !Functions().setwindow)
         return NPERR_INVALID_INSTANCE_ERROR;
-    return Functions().setwindow(npp_, nullptr);
+    return CallCdecl("NPP_SetWindow", Functions().setwindow, npp_, nullptr);
 }
 
 ScriptObject& Embedding::Script() {
@@ -93,7 +95,8 @@ ScriptObject& Embedding::Script() {
 ScriptObject Embedding::RequestScriptableObject() {
     NPObject* object = nullptr;
     if (!destroyed_ && npp_ && Functions().getvalue &&
-        Functions().getvalue(npp_, NPPVpluginScriptableNPObject, &object) != NPERR_NO_ERROR)
+        CallCdecl("NPP_GetValue", Functions().getvalue, npp_, NPPVpluginScriptableNPObject, &object) !=
+            NPERR_NO_ERROR)
         object = nullptr;
     return ScriptObject(browser_, object);
 }
@@ -108,7 +111,7 @@ NPError Embedding::Destroy() {
     if (destroyed_ || !npp_ || !Functions().destroy)
         return NPERR_INVALID_INSTANCE_ERROR;
     destroyed_ = true;
-    NPError answer = Functions().destroy(npp_, nullptr);
+    NPError answer = CallCdecl("NPP_Destroy", Functions().destroy, npp_, nullptr);
     script_.reset();
     DWORD previous;
     VirtualProtect(nppPage_, sizeof(NPP_t), PAGE_NOACCESS, &previous);

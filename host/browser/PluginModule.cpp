@@ -1,5 +1,7 @@
 #include "PluginModule.h"
 
+#include "ConventionCheck.h"
+
 #include <cstring>
 
 #include <windows.h>
@@ -129,17 +131,17 @@ std::vector<std::string> PluginModule::ImportedDlls() const {
 
 NPError PluginModule::GetEntryPoints(NPPluginFuncs* functions) const {
     auto entry = ExportOf<NP_GetEntryPointsFunc>(module_, "NP_GetEntryPoints");
-    return entry ? entry(functions) : NPERR_GENERIC_ERROR;
+    return entry ? CallStdcall("NP_GetEntryPoints", entry, functions) : NPERR_GENERIC_ERROR;
 }
 
 NPError PluginModule::Initialize(NPNetscapeFuncs* browserFunctions) const {
     auto entry = ExportOf<NP_InitializeFunc>(module_, "NP_Initialize");
-    return entry ? entry(browserFunctions) : NPERR_GENERIC_ERROR;
+    return entry ? CallStdcall("NP_Initialize", entry, browserFunctions) : NPERR_GENERIC_ERROR;
 }
 
 NPError PluginModule::Shutdown() const {
     auto entry = ExportOf<NP_ShutdownFunc>(module_, "NP_Shutdown");
-    return entry ? entry() : NPERR_GENERIC_ERROR;
+    return entry ? CallStdcall("NP_Shutdown", entry) : NPERR_GENERIC_ERROR;
 }
 
 NPError PluginModule::Start(NPNetscapeFuncs* browserFunctions) {

@@ -1,5 +1,7 @@
 #include "ScriptObject.h"
 
+#include "ConventionCheck.h"
+
 namespace host {
 
 namespace {
@@ -39,7 +41,7 @@ bool ScriptObject::HasMethod(const char* name) {
     if (!Callable() || !object_->_class->hasMethod)
         return false;
     Browser::Running running(browser_, object_);
-    return object_->_class->hasMethod(object_, browser_.GetStringIdentifier(name));
+    return CallCdecl("hasMethod", object_->_class->hasMethod, object_, browser_.GetStringIdentifier(name));
 }
 
 ScriptAnswer ScriptObject::Invoke(const char* name, const std::vector<NPVariant>& args) {
@@ -47,7 +49,7 @@ ScriptAnswer ScriptObject::Invoke(const char* name, const std::vector<NPVariant>
     if (!Callable() || !object_->_class->invoke)
         return Finish(false, result);
     Browser::Running running(browser_, object_);
-    bool answer = object_->_class->invoke(object_, browser_.GetStringIdentifier(name), ArgumentsOf(args),
+    bool answer = CallCdecl("invoke", object_->_class->invoke, object_, browser_.GetStringIdentifier(name), ArgumentsOf(args),
                                           CountOf(args), &result);
     return Finish(answer, result);
 }
@@ -57,7 +59,7 @@ ScriptAnswer ScriptObject::InvokeDefault(const std::vector<NPVariant>& args) {
     if (!Callable() || !object_->_class->invokeDefault)
         return Finish(false, result);
     Browser::Running running(browser_, object_);
-    bool answer = object_->_class->invokeDefault(object_, ArgumentsOf(args), CountOf(args), &result);
+    bool answer = CallCdecl("invokeDefault", object_->_class->invokeDefault, object_, ArgumentsOf(args), CountOf(args), &result);
     return Finish(answer, result);
 }
 
@@ -65,7 +67,7 @@ bool ScriptObject::HasProperty(const char* name) {
     if (!Callable() || !object_->_class->hasProperty)
         return false;
     Browser::Running running(browser_, object_);
-    return object_->_class->hasProperty(object_, browser_.GetStringIdentifier(name));
+    return CallCdecl("hasProperty", object_->_class->hasProperty, object_, browser_.GetStringIdentifier(name));
 }
 
 ScriptAnswer ScriptObject::GetProperty(const char* name) {
@@ -73,7 +75,7 @@ ScriptAnswer ScriptObject::GetProperty(const char* name) {
     if (!Callable() || !object_->_class->getProperty)
         return Finish(false, result);
     Browser::Running running(browser_, object_);
-    bool answer = object_->_class->getProperty(object_, browser_.GetStringIdentifier(name), &result);
+    bool answer = CallCdecl("getProperty", object_->_class->getProperty, object_, browser_.GetStringIdentifier(name), &result);
     return Finish(answer, result);
 }
 
@@ -81,14 +83,14 @@ bool ScriptObject::SetProperty(const char* name, const NPVariant& value) {
     if (!Callable() || !object_->_class->setProperty)
         return false;
     Browser::Running running(browser_, object_);
-    return object_->_class->setProperty(object_, browser_.GetStringIdentifier(name), &value);
+    return CallCdecl("setProperty", object_->_class->setProperty, object_, browser_.GetStringIdentifier(name), &value);
 }
 
 bool ScriptObject::RemoveProperty(const char* name) {
     if (!Callable() || !object_->_class->removeProperty)
         return false;
     Browser::Running running(browser_, object_);
-    return object_->_class->removeProperty(object_, browser_.GetStringIdentifier(name));
+    return CallCdecl("removeProperty", object_->_class->removeProperty, object_, browser_.GetStringIdentifier(name));
 }
 
 bool ScriptObject::Enumerate() {
@@ -97,7 +99,7 @@ bool ScriptObject::Enumerate() {
     Browser::Running running(browser_, object_);
     NPIdentifier* identifiers = nullptr;
     uint32_t count = 0;
-    bool answer = object_->_class->enumerate(object_, &identifiers, &count);
+    bool answer = CallCdecl("enumerate", object_->_class->enumerate, object_, &identifiers, &count);
     if (answer && identifiers)
         browser_.MemFree(identifiers);
     return answer;
@@ -108,7 +110,7 @@ ScriptAnswer ScriptObject::Construct(const std::vector<NPVariant>& args) {
     if (!Callable() || !object_->_class->construct)
         return Finish(false, result);
     Browser::Running running(browser_, object_);
-    bool answer = object_->_class->construct(object_, ArgumentsOf(args), CountOf(args), &result);
+    bool answer = CallCdecl("construct", object_->_class->construct, object_, ArgumentsOf(args), CountOf(args), &result);
     return Finish(answer, result);
 }
 
@@ -116,7 +118,7 @@ void ScriptObject::Invalidate() {
     if (!Callable() || !object_->_class->invalidate)
         return;
     Browser::Running running(browser_, object_);
-    object_->_class->invalidate(object_);
+    CallCdecl("invalidate", object_->_class->invalidate, object_);
 }
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #include "CrashReport.h"
 
+#include "ConventionCheck.h"
 #include "ModuleSymbols.h"
 #include "RunActivity.h"
 #include "RunStatus.h"
@@ -69,11 +70,22 @@ LONG WINAPI ReportCrash(EXCEPTION_POINTERS* pointers) {
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
+// A convention fault ends the run as a crash would, at the call that made it
+// instead of wherever the corrupted frame later fails.
+void EndRunAtConventionFault(const std::string& message) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "host: %s\n", message.c_str());
+    WriteRunActivities(stderr);
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), RunCrashed);
+}
+
 }  // namespace
 
 void InstallCrashReport() {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     SetUnhandledExceptionFilter(ReportCrash);
+    SetConventionFaultReport(EndRunAtConventionFault);
 }
 
 }  // namespace host

@@ -2,6 +2,7 @@
 // a dead object or a read past a table, the DLL-level tests would pass over
 // the same faults in the plug-in.
 #include "Browser.h"
+#include "ConventionCheck.h"
 #include "GuardedTable.h"
 #include "PageFunction.h"
 #include "Variants.h"
@@ -17,6 +18,68 @@ namespace dlltests {
 namespace {
 
 using namespace host;
+
+// Callees that break the convention in known ways, written below the
+// compiler so that it cannot mend them.
+extern "C" int ChangesEbxAndEbp();
+extern "C" uint32_t StackAtEntry();
+asm(".text\n"
+    ".globl _ChangesEbxAndEbp\n"
+    "_ChangesEbxAndEbp:\n"
+    "    movl $1, %ebx\n"
+    "    movl $2, %ebp\n"
+    "    xorl %eax, %eax\n"
+    "    ret\n"
+    ".globl _StackAtEntry\n"
+    "_StackAtEntry:\n"
+    "    movl %esp, %eax\n"
+    "    ret\n");
+
+int __stdcall PopsItsArguments(int a, int b) { return a + b; }
+
+int Adds(int a, int b) { return a + b; }
+
+ThunkCall Nested(int a, int b) { return convention::Through<int>(reinterpret_cast<const void*>(Adds), a, b); }
+
+TEST(HostConventionCheck, NamesWhatACalleeTookOrChanged) {
+    ThunkCall kept = convention::Through<int>(reinterpret_cast<const void*>(Adds), 2, 3);
+    EXPECT_EQ(kept.eax, 5u);
+    EXPECT_EQ(ConventionFault("invoke", kept, 0), "");
+
+    ThunkCall popped = convention::Through<int>(reinterpret_cast<const void*>(PopsItsArguments), 2, 3);
+    EXPECT_EQ(popped.eax, 5u);
+    EXPECT_EQ(ConventionFault("enumerate", popped, 0),
+              "enumerate popped 8 bytes of the caller's arguments; it must pop none");
+    EXPECT_EQ(ConventionFault("NP_Initialize", popped, 8), "");
+    EXPECT_EQ(ConventionFault("NP_Initialize", kept, 8),
+              "NP_Initialize popped none of the caller's arguments; it must pop its 8 bytes");
+
+    ThunkCall changed = convention::Through<int>(reinterpret_cast<const void*>(ChangesEbxAndEbp));
+    EXPECT_EQ(changed.changed, KeptEbx | KeptEbp);
+    EXPECT_EQ(ConventionFault("invoke", changed, 0), "invoke changed EBX and EBP, which it must keep");
+}
+
+TEST(HostConventionCheck, CallsWithTheStackAlignedToFourBytesOnly) {
+    for (int arguments = 0; arguments < 3; ++arguments) {
+        ThunkCall call = arguments == 0 ? convention::Through<uint32_t>(reinterpret_cast<const void*>(StackAtEntry))
+                         : arguments == 1
+                             ? convention::Through<uint32_t>(reinterpret_cast<const void*>(StackAtEntry), 1)
+                             : convention::Through<uint32_t>(reinterpret_cast<const void*>(StackAtEntry), 1, 2);
+        EXPECT_EQ((call.eax + 4) % 16, 4u) << "the stack at the call, with " << arguments << " arguments";
+    }
+}
+
+TEST(HostConventionCheck, ACallNestedInTheCalleeIsCheckedOnItsOwn) {
+    ThunkCall outer = convention::Through<ThunkCall*>(reinterpret_cast<const void*>(+[](ThunkCall* inner) {
+        *inner = Nested(4, 5);
+        return inner;
+    }), new ThunkCall());
+    ThunkCall* inner = convention::ResultOf<ThunkCall*>(outer.eax);
+    EXPECT_EQ(ConventionFault("outer", outer, 0), "");
+    EXPECT_EQ(inner->eax, 9u);
+    EXPECT_EQ(ConventionFault("inner", *inner, 0), "");
+    delete inner;
+}
 
 TEST(HostBrowser, CountsWrongFreesWithoutCrashing) {
     Browser browser;

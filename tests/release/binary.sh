@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # What ships: the stripped npMorvane.dll with its debug information beside
-# it, small, claiming Windows XP in its PE header, and importing nothing that
-# the allowlist does not name (so nothing that Windows XP SP2 lacks).
-#   binary.sh OBJDUMP DLL ALLOWLIST
+# it, small, claiming Windows XP in its PE header, importing nothing that the
+# allowlist does not name (so nothing that Windows XP SP2 lacks), and every
+# function it hands out returning as its calling convention says.
+#   binary.sh OBJDUMP NM DLL ALLOWLIST
 set -euo pipefail
 objdump=$1
-dll=$2
-allowlist=$3
+nm=$2
+dll=$3
+allowlist=$4
 failures=0
 fail() {
   echo "FAIL: $*"
@@ -57,5 +59,86 @@ while read -r function library; do
     fail "$function from $library is not in $(basename "$allowlist")"
 done <<<"$imports"
 echo "imports: $(wc -l <<<"$imports") functions from $(awk '{ print $2 }' <<<"$imports" | sort -u | tr '\n' ' ')"
+
+# The functions the DLL hands to the browser and the window system, with the
+# bytes of arguments each must take off the stack when it returns: none for
+# cdecl (the NPP functions and the class callbacks), all of them for stdcall
+# (the exports and the window procedure). Each must be a function of its own,
+# not folded into one of another convention, and each of its returns must be
+# `ret` or `ret $N` as its convention says.
+handed_out=$(cat <<'TABLE'
+NP_GetEntryPoints@4	4
+NP_Initialize@4	4
+NP_Shutdown@0	0
+PluginWindowProc(HWND__*, unsigned int, unsigned int, long)@16	16
+(anonymous namespace)::NPP_New(char*, NPP_t*, unsigned short, short, char**, char**, NPSavedData*)	0
+(anonymous namespace)::NPP_Destroy(NPP_t*, NPSavedData**)	0
+(anonymous namespace)::NPP_SetWindow(NPP_t*, NPWindow*)	0
+(anonymous namespace)::NPP_NewStream(NPP_t*, char*, NPStream*, unsigned char, unsigned short*)	0
+(anonymous namespace)::NPP_DestroyStream(NPP_t*, NPStream*, short)	0
+(anonymous namespace)::NPP_StreamAsFile(NPP_t*, NPStream*, char const*)	0
+(anonymous namespace)::NPP_WriteReady(NPP_t*, NPStream*)	0
+(anonymous namespace)::NPP_Write(NPP_t*, NPStream*, int, int, void*)	0
+(anonymous namespace)::NPP_Print(NPP_t*, NPPrint*)	0
+(anonymous namespace)::NPP_HandleEvent(NPP_t*, void*)	0
+(anonymous namespace)::NPP_URLNotify(NPP_t*, char const*, short, void*)	0
+(anonymous namespace)::NPP_GetValue(NPP_t*, NPPVariable, void*)	0
+(anonymous namespace)::NPP_SetValue(NPP_t*, NPNVariable, void*)	0
+(anonymous namespace)::Allocate(NPP_t*, NPClass*)	0
+(anonymous namespace)::Deallocate(NPObject*)	0
+(anonymous namespace)::Invalidate(NPObject*)	0
+(anonymous namespace)::HasMethod(NPObject*, void*)	0
+(anonymous namespace)::Invoke(NPObject*, void*, NPVariant const*, unsigned int, NPVariant*)	0
+(anonymous namespace)::InvokeDefault(NPObject*, NPVariant const*, unsigned int, NPVariant*)	0
+(anonymous namespace)::HasProperty(NPObject*, void*)	0
+(anonymous namespace)::GetProperty(NPObject*, void*, NPVariant*)	0
+(anonymous namespace)::SetProperty(NPObject*, void*, NPVariant const*)	0
+(anonymous namespace)::RemoveProperty(NPObject*, void*)	0
+(anonymous namespace)::Enumerate(NPObject*, void***, unsigned int*)	0
+(anonymous namespace)::Construct(NPObject*, NPVariant const*, unsigned int, NPVariant*)	0
+TABLE
+)
+# Address, end and name of every function symbol, section names left out.
+# COFF symbols carry no size: a function ends where the next symbol begins.
+functions=$("$nm" -C -n --defined-only "$debug" | awk '
+  function hex(text,   i, value) {
+    value = 0
+    for (i = 1; i <= length(text); i++) value = value * 16 + index("0123456789abcdef", substr(text, i, 1)) - 1
+    return value
+  }
+  $2 ~ /^[Tt]$/ {
+    address = hex($1)
+    for (i = pending; i < count; i++) end[i] = address
+    if (address > last) pending = count
+    last = address
+    name = $0; sub(/^[^ ]+ [^ ]+ /, "", name)
+    start[count] = $1; names[count++] = name
+  }
+  END {
+    for (i = pending; i < count; i++) end[i] = hex(start[i]) + 256
+    for (i = 0; i < count; i++) if (names[i] !~ /^\./) printf "%s\t%d\t%s\n", start[i], end[i], names[i]
+  }')
+while IFS=$'\t' read -r name pops; do
+  entry=$(awk -F'\t' -v n="$name" '$3 == n' <<<"$functions")
+  if [ -z "$entry" ]; then
+    fail "$name is not a function of $debug"
+    continue
+  fi
+  IFS=$'\t' read -r address end _ <<<"$entry"
+  while IFS= read -r other; do
+    fail "$name shares its address with $other: folded into one function, which keeps only one calling convention"
+  done < <(awk -F'\t' -v a="$address" -v n="$name" '$1 == a && $3 != n { print $3 }' <<<"$functions" | sort -u)
+  expected=ret
+  [ "$pops" -eq 0 ] || expected=$(printf 'ret $0x%x' "$pops")
+  start=$((16#$address))
+  returns=$("$objdump" -d --no-show-raw-insn --start-address=$start --stop-address="$end" "$dll" |
+    awk -F'\t' '$2 ~ /^ret/ { sub(/ +$/, "", $2); gsub(/ +/, " ", $2); print $2 }' | sort -u)
+  [ -n "$returns" ] || continue  # it only ever ends in a jump to another function
+  while IFS= read -r instruction; do
+    [ "$instruction" = "$expected" ] ||
+      fail "$name returns with '$instruction'; its convention returns with '$expected'"
+  done <<<"$returns"
+done <<<"$handed_out"
+echo "calling conventions: $(wc -l <<<"$handed_out") functions handed out checked"
 
 [ "$failures" -eq 0 ]
