@@ -22,7 +22,9 @@
 
 #include "Floors.h"
 #include "HeapCount.h"
+#include "KeepingComponent.h"
 #include "LeanBrowser.h"
+#include "PathTargets.h"
 #include "component/TimelineComponent.h"
 #include "entry/BrowserFunctions.h"
 #include "entry/EntryPoints.h"
@@ -30,41 +32,6 @@
 #include "relay/PluginWindowProc.h"
 
 namespace {
-
-// A component that keeps the last values it was given, as any would.
-class KeepingComponent : public TimelineComponent {
-public:
-    void Reserved0() override {}
-    void AttachWindow(HWND, int, int) override {}
-    void ResizeToWindow() override {}
-    bool EnableBackUpTimeSelect(int value, bool enable) override { return Keep(value, enable); }
-    bool SetTimeCursorEnable(int value, bool enable) override { return Keep(value, enable); }
-    void EnlargeAxes(int first, int) override { Keep(first, false); }
-    void Reserved6() override {}
-    void AddRecordInfo(int axes, const char* record) override { Keep(axes, record[0] != 0); }
-    void ClearRecordInfo(int axes) override { Keep(axes, false); }
-    void ClearAllAxesRecordInfo() override {}
-    void MoveAxes(int step) override { Keep(step, false); }
-    void SetNetPlayTime(const char* time, int value) override { Keep(value, time[0] != 0); }
-    void SetShowType(int type) override { Keep(type, false); }
-    void SetAxesShowNumber(int number) override { Keep(number, false); }
-    void SetSelectionByTime(int first, bool flag, int second) override { Keep(first + second, flag); }
-    bool SetSearchBeginTime(const char* time, bool flag) override { return Keep(0, flag && time[0] != 0); }
-    void ShowSecAxes(bool show) override { Keep(0, show); }
-    void Reserved17() override {}
-    void SetUI(const char* description) override { Keep(0, description[0] != 0); }
-    bool SetAxesSectionParam(bool flag, int first, int) override { return Keep(first, flag); }
-    bool SetProtolForWeb(const char* protocol) override { return Keep(0, protocol[0] != 0); }
-
-private:
-    bool Keep(int value, bool flag) {
-        number = value;
-        this->flag = flag;
-        return flag;
-    }
-    int number = 0;
-    bool flag = false;
-};
 
 class KeepingSource : public ComponentSource {
 public:
@@ -440,32 +407,21 @@ private:
 };
 
 struct Row {
-    const char* name;
-    const char* path;
+    const PathTarget& target;
     const char* plugin;
     const char* direct;
     const char* floor;
-    double ratioTarget;  // plug-in within this many times the direct call
     double blocksTarget;  // the text copies the plug-in must make
 };
 
-// Every path within this many times its floor.
-constexpr double kFloorRatioTarget = 1.5;
-
 const Row kRows[] = {
-    {"MoveAxes", "page to component: MoveAxes(3.7)", "MemberMoveAxes", "DirectMoveAxes", "FloorMoveAxes", 4, 0},
-    {"AddRecordInfo", "page to component: AddRecordInfo(2, 64-byte text)", "MemberAddRecordInfo",
-     "DirectAddRecordInfoWithCopy", "FloorAddRecordInfo", 2, 1},
-    {"SetSelectionByTime", "page to component: SetSelectionByTime(100, true, 200.5)", "MemberSetSelectionByTime",
-     "DirectSetSelectionByTime", "FloorSetSelectionByTime", 4, 0},
-    {"OnOpenNetPlayByTime", "component to page: OnOpenNetPlayByTime (3725, -1)", "EventOpenNetPlayByTime",
-     "DirectOpenNetPlayByTime", "FloorOpenNetPlayByTime", 5, 0},
-    {"BackUpBeginTimeChanged", "component to page: BackUpBeginTimeChanged (7, -3)", "EventBackUpBeginTimeChanged",
-     "DirectBackUpBeginTimeChanged", "FloorBackUpBeginTimeChanged", 5, 0},
-    {"BackUpEndTimeChanged", "component to page: BackUpEndTimeChanged (86399, 120)", "EventBackUpEndTimeChanged",
-     "DirectBackUpEndTimeChanged", "FloorBackUpEndTimeChanged", 5, 0},
-    {"OnHoldingMouseByTime", "component to page: OnHoldingMouseByTime (59, 12, -7)", "EventHoldingMouseByTime",
-     "DirectHoldingMouseByTime", "FloorHoldingMouseByTime", 5, 0},
+    {kPathTargets[0], "MemberMoveAxes", "DirectMoveAxes", "FloorMoveAxes", 0},
+    {kPathTargets[1], "MemberAddRecordInfo", "DirectAddRecordInfoWithCopy", "FloorAddRecordInfo", 1},
+    {kPathTargets[2], "MemberSetSelectionByTime", "DirectSetSelectionByTime", "FloorSetSelectionByTime", 0},
+    {kPathTargets[3], "EventOpenNetPlayByTime", "DirectOpenNetPlayByTime", "FloorOpenNetPlayByTime", 0},
+    {kPathTargets[4], "EventBackUpBeginTimeChanged", "DirectBackUpBeginTimeChanged", "FloorBackUpBeginTimeChanged", 0},
+    {kPathTargets[5], "EventBackUpEndTimeChanged", "DirectBackUpEndTimeChanged", "FloorBackUpEndTimeChanged", 0},
+    {kPathTargets[6], "EventHoldingMouseByTime", "DirectHoldingMouseByTime", "FloorHoldingMouseByTime", 0},
 };
 
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
@@ -490,10 +446,10 @@ void PrintTable(const std::map<std::string, Figures>& figures) {
     std::printf("\n%-55s %8s %8s %8s %6s %6s %6s %6s %5s %6s  %s\n", "operation", "plug-in", "direct", "floor", "ratio",
                 "target", "floor", "target", "heap", "blocks", "targets");
     for (const Measured& m : measured) {
-        const bool timeMet = m.ratio <= m.row.ratioTarget && m.floorRatio <= kFloorRatioTarget;
+        const bool timeMet = m.ratio <= m.row.target.ratioTarget && m.floorRatio <= kFloorRatioTarget;
         const bool allocationMet = m.plugin.heap < 0.005 && m.plugin.blocks < m.row.blocksTarget + 0.005;
         std::printf("%-55s %8.1f %8.1f %8.1f %6.2f %5.0fx %6.2f %5.1fx %5.2f %6.2f  time %s, allocations %s\n",
-                    m.row.path, m.plugin.nanoseconds, m.direct, m.floor, m.ratio, m.row.ratioTarget, m.floorRatio,
+                    m.row.target.operation, m.plugin.nanoseconds, m.direct, m.floor, m.ratio, m.row.target.ratioTarget, m.floorRatio,
                     kFloorRatioTarget, m.plugin.heap, m.plugin.blocks, Verdict(timeMet), Verdict(allocationMet));
     }
     const auto plain = figures.find("DirectAddRecordInfo");
@@ -509,7 +465,7 @@ void PrintTable(const std::map<std::string, Figures>& figures) {
     for (const Measured& m : measured)
         std::printf("path %s plugin_ns %.1f direct_ns %.1f floor_ns %.1f ratio %.2f floor_ratio %.2f heap %.2f "
                     "blocks %.2f\n",
-                    m.row.name, m.plugin.nanoseconds, m.direct, m.floor, m.ratio, m.floorRatio, m.plugin.heap,
+                    m.row.target.name, m.plugin.nanoseconds, m.direct, m.floor, m.ratio, m.floorRatio, m.plugin.heap,
                     m.plugin.blocks);
 }
 
