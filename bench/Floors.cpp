@@ -91,14 +91,14 @@ LRESULT CALLBACK FloorWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     uint32_t count = 2;
     switch (message) {
     case WM_OPENNETPLAYBYTIME:
-        WriteNarrowClockText(clock, first);
+        WriteClockText(clock, first);
         SetNumberArgument(arguments[0], static_cast<int32_t>(lParam));
         arguments[1] = TextArgument(clock);
         break;
     case WM_HOLDINGMOUSEBYTIME: {
         const int32_t* values = reinterpret_cast<const int32_t*>(lParam);
         if (values == nullptr) return 0;
-        WriteNarrowClockText(clock, first);
+        WriteClockText(clock, first);
         SetNumberArgument(arguments[0], values[0]);
         SetNumberArgument(arguments[1], values[1]);
         arguments[2] = TextArgument(clock);

@@ -53,7 +53,6 @@ public:
 
     // Calls the page's callback for a component message; false when the
     // instance has no NPP or the page registered no callback for the event.
-    // Defined inline in relay/FireScriptEvent.h.
     bool FireScriptEvent(unsigned message, const Payload& payload);
 
     // The callback stored under an event name, or null (for inspection).

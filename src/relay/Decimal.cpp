@@ -1,5 +1,10 @@
 #include "relay/Decimal.h"
 
+#include <cstring>
+
+namespace {
+
+// "00", "01", ..., "99", one after the other.
 const char kDigitPairs[201] =
     "00010203040506070809"
     "10111213141516171819"
@@ -12,11 +17,43 @@ const char kDigitPairs[201] =
     "80818283848586878889"
     "90919293949596979899";
 
+// Writes exactly `length` digits of value at out, leading zeros included:
+// the last two first, two at a time.
+void WriteDigits(char* out, uint32_t value, size_t length) {
+    char* at = out + length;
+    for (; at - out >= 2; value /= 100) {
+        at -= 2;
+        std::memcpy(at, kDigitPairs + 2 * (value % 100), 2);
+    }
+    if (at != out) *out = static_cast<char>('0' + value);
+}
+
+size_t DigitCount(uint32_t value) {
+    size_t length = 1;
+    for (uint32_t bound = 10; length < 10 && value >= bound; bound *= 10) ++length;
+    return length;
+}
+
+}  // namespace
+
+size_t WriteUnsigned(char* out, uint32_t value) {
+    const size_t length = DigitCount(value);
+    WriteDigits(out, value, length);
+    return length;
+}
+
+size_t WriteSigned(char* out, int32_t value) {
+    if (value >= 0) return WriteUnsigned(out, static_cast<uint32_t>(value));
+    *out = '-';
+    // Negating in unsigned arithmetic keeps the most negative value exact.
+    return 1 + WriteUnsigned(out + 1, 0u - static_cast<uint32_t>(value));
+}
+
+// Beyond 32 bits, nine digits at a time.
 size_t WriteWideUnsigned(char* out, uint64_t value) {
     if (value <= UINT32_MAX) return WriteUnsigned(out, static_cast<uint32_t>(value));
     constexpr uint32_t kNineDigits = 1000000000;
     const size_t length = WriteWideUnsigned(out, value / kNineDigits);
-    uint32_t low = static_cast<uint32_t>(value % kNineDigits);
-    for (char* at = out + length + 9; at != out + length; low /= 10) *--at = static_cast<char>('0' + low % 10);
+    WriteDigits(out + length, static_cast<uint32_t>(value % kNineDigits), 9);
     return length + 9;
 }

@@ -2,7 +2,6 @@
 
 #include "component/TimelineComponent.h"
 #include "instance/PluginInstance.h"
-#include "relay/FireScriptEvent.h"
 #include "relay/Payload.h"
 
 const char kFormerProcedureProperty[] = "npMorvane.FormerWindowProc";
@@ -15,10 +14,6 @@ LRESULT PassOn(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return CallWindowProcA(former, window, message, wParam, lParam);
 }
 
-[[gnu::always_inline]] inline LRESULT Fire(PluginInstance& instance, unsigned message, const Payload& payload) {
-    return instance.FireScriptEvent(message, payload) ? 1 : 0;
-}
-
 }  // namespace
 
 LRESULT CALLBACK PluginWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
@@ -28,19 +23,20 @@ LRESULT CALLBACK PluginWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         case WM_SIZE:
             instance->ResizeComponent();
             break;
-        // Each form of message has a firing of its own, written for that
-        // form alone, so that none of them tests which form it serves.
         case WM_OPENNETPLAYBYTIME:
-            return Fire(*instance, WM_OPENNETPLAYBYTIME,
-                        MakePayload(static_cast<uint32_t>(wParam), static_cast<int32_t>(lParam)));
         case WM_BACKUPBEGINTIMECHANGED:
         case WM_BACKUPENDTIMECHANGED:
-            return Fire(*instance, message, MakePayload(static_cast<uint32_t>(wParam), static_cast<int32_t>(lParam)));
         case WM_HOLDINGMOUSEBYTIME: {
-            const int32_t* values = reinterpret_cast<const int32_t*>(lParam);
-            if (values == nullptr) return 0;
-            return Fire(*instance, WM_HOLDINGMOUSEBYTIME,
-                        MakePayload(static_cast<uint32_t>(wParam), values[0], values[1]));
+            Payload payload;
+            if (message != WM_HOLDINGMOUSEBYTIME) {
+                payload = MakePayload(static_cast<uint32_t>(wParam), static_cast<int32_t>(lParam));
+            } else {
+                // The holding message carries its two integers behind lParam.
+                const int32_t* values = reinterpret_cast<const int32_t*>(lParam);
+                if (values == nullptr) return 0;
+                payload = MakePayload(static_cast<uint32_t>(wParam), values[0], values[1]);
+            }
+            return instance->FireScriptEvent(message, payload) ? 1 : 0;
         }
         default:
             break;

@@ -15,11 +15,12 @@ bool ScriptableObjectBase::RemoveProperty(NPIdentifier) noexcept { return false;
 bool ScriptableObjectBase::Enumerate(NPIdentifier**, uint32_t*) noexcept { return false; }
 bool ScriptableObjectBase::Construct(const NPVariant*, uint32_t, NPVariant*) noexcept { return false; }
 
-// Inlined into each operation below, so that each ends in the call of the
-// handler.
-inline bool ScriptableObject::DispatchMember(NPIdentifier name, MemberKind kind, const NPVariant* args,
-                                             uint32_t argCount, NPVariant* result) noexcept {
-    if (result == nullptr) return DispatchIntoScratch(name, kind, args, argCount);
+bool ScriptableObject::DispatchMember(NPIdentifier name, MemberKind kind, const NPVariant* args, uint32_t argCount,
+                                      NPVariant* result) noexcept {
+    // A call without a result (setting a property) writes into a variant of
+    // its own.
+    NPVariant scratch;
+    if (result == nullptr) result = &scratch;
     result->type = NPVariantType_Bool;
     result->value.boolValue = false;
 
@@ -53,12 +54,6 @@ bool ScriptableObject::SetProperty(NPIdentifier name, const NPVariant* value) no
     return DispatchMember(name, PropertySet, value, 1, nullptr);
 }
 
-bool ScriptableObject::DispatchIntoScratch(NPIdentifier name, MemberKind kind, const NPVariant* args,
-                                           uint32_t argCount) noexcept {
-    NPVariant scratch;
-    return DispatchMember(name, kind, args, argCount, &scratch);
-}
-
 namespace {
 
 // The class makes nothing but ScriptableObject objects, and the browser
@@ -75,8 +70,10 @@ void Invalidate(NPObject* npobj) noexcept { ObjectOf(npobj)->Invalidate(); }
 
 bool HasMethod(NPObject* npobj, NPIdentifier name) noexcept { return ObjectOf(npobj)->HasMethod(name); }
 
-// A method call is the hottest page call: with the operation written into
-// the callback, it jumps from here straight to the handler.
+// A method call is the page's most frequent call. Flattened, the callback
+// holds the member lookup itself and goes from there straight to the
+// handler: MoveAxes in the shipped DLL took 15.6 ns without, 11 ns with,
+// against a floor of 8 (script/bench).
 [[gnu::flatten]] bool Invoke(NPObject* npobj, NPIdentifier name, const NPVariant* args, uint32_t argCount,
                              NPVariant* result) noexcept {
     return ObjectOf(npobj)->Invoke(name, args, argCount, result);

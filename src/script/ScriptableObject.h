@@ -41,12 +41,8 @@ public:
     void Detach() { npp = nullptr; }
 
 private:
-    [[gnu::always_inline]] bool DispatchMember(NPIdentifier name, MemberKind kind, const NPVariant* args,
-                                               uint32_t argCount, NPVariant* result) noexcept;
-    // A call without a result writes into a variant of its own, apart from
-    // the member call itself so that it keeps no frame.
-    [[gnu::noinline]] bool DispatchIntoScratch(NPIdentifier name, MemberKind kind, const NPVariant* args,
-                                               uint32_t argCount) noexcept;
+    bool DispatchMember(NPIdentifier name, MemberKind kind, const NPVariant* args, uint32_t argCount,
+                        NPVariant* result) noexcept;
 
     NPP npp;
 };

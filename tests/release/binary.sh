@@ -18,7 +18,7 @@ fail() {
 headers=$("$objdump" -p -h "$dll")
 
 size=$(stat -c %s "$dll")
-[ "$size" -le 49152 ] || fail "$dll is $size bytes, more than 48 KB"
+[ "$size" -le 32768 ] || fail "$dll is $size bytes, more than 32 KB"
 echo "size: $size bytes"
 
 grep -q '\.debug_' <<<"$headers" && fail "$dll still carries debug sections"
@@ -60,6 +60,41 @@ while read -r function library; do
 done <<<"$imports"
 echo "imports: $(wc -l <<<"$imports") functions from $(awk '{ print $2 }' <<<"$imports" | sort -u | tr '\n' ' ')"
 
+# Address, end and name of every function symbol, section names left out.
+# COFF symbols carry no size: a function ends where the next symbol begins.
+text_end=$("$objdump" -h "$dll" | awk '$2 == ".text" { print $4, $3 }')
+functions=$("$nm" -C -n --defined-only "$debug" | awk -v text="$text_end" '
+  function hex(text,   i, value) {
+    value = 0
+    for (i = 1; i <= length(text); i++) value = value * 16 + index("0123456789abcdef", substr(text, i, 1)) - 1
+    return value
+  }
+  BEGIN { split(text, section, " "); textEnd = hex(section[1]) + hex(section[2]) }
+  $2 ~ /^[Tt]$/ {
+    address = hex($1)
+    for (i = pending; i < count; i++) end[i] = address
+    if (address > last) pending = count
+    last = address
+    name = $0; sub(/^[^ ]+ [^ ]+ /, "", name)
+    start[count] = $1; names[count++] = name
+  }
+  END {
+    for (i = pending; i < count; i++) end[i] = textEnd
+    for (i = 0; i < count; i++) if (names[i] !~ /^\./) printf "%s\t%d\t%s\n", start[i], end[i], names[i]
+  }')
+
+# The code stays small where the browser runs it most: the window procedure
+# within 2 KB, no function over 4 KB.
+while IFS=$'\t' read -r address end name; do
+  length=$((end - 16#$address))
+  limit=4096
+  case "$name" in PluginWindowProc\(*) limit=2048 ;; esac
+  [ "$length" -le "$limit" ] || fail "$name is $length bytes, more than $limit"
+done <<<"$functions"
+echo "the five largest functions:"
+while IFS=$'\t' read -r address end name; do echo "$((end - 16#$address))	$name"; done <<<"$functions" |
+  sort -rn | head -5 | awk -F'\t' '{ printf "  %6d bytes  %s\n", $1, $2 }'
+
 # The functions the DLL hands to the browser and the window system, with the
 # bytes of arguments each must take off the stack when it returns: none for
 # cdecl (the NPP functions and the class callbacks), all of them for stdcall
@@ -98,26 +133,6 @@ PluginWindowProc(HWND__*, unsigned int, unsigned int, long)@16	16
 (anonymous namespace)::Construct(NPObject*, NPVariant const*, unsigned int, NPVariant*)	0
 TABLE
 )
-# Address, end and name of every function symbol, section names left out.
-# COFF symbols carry no size: a function ends where the next symbol begins.
-functions=$("$nm" -C -n --defined-only "$debug" | awk '
-  function hex(text,   i, value) {
-    value = 0
-    for (i = 1; i <= length(text); i++) value = value * 16 + index("0123456789abcdef", substr(text, i, 1)) - 1
-    return value
-  }
-  $2 ~ /^[Tt]$/ {
-    address = hex($1)
-    for (i = pending; i < count; i++) end[i] = address
-    if (address > last) pending = count
-    last = address
-    name = $0; sub(/^[^ ]+ [^ ]+ /, "", name)
-    start[count] = $1; names[count++] = name
-  }
-  END {
-    for (i = pending; i < count; i++) end[i] = hex(start[i]) + 256
-    for (i = 0; i < count; i++) if (names[i] !~ /^\./) printf "%s\t%d\t%s\n", start[i], end[i], names[i]
-  }')
 while IFS=$'\t' read -r name pops; do
   entry=$(awk -F'\t' -v n="$name" '$3 == n' <<<"$functions")
   if [ -z "$entry" ]; then

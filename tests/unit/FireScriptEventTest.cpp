@@ -7,7 +7,7 @@
 #include "PluginHarness.h"
 #include "component/TimelineComponent.h"
 #include "relay/EventArguments.h"
-#include "relay/FireScriptEvent.h"
+#include "relay/Decimal.h"
 #include "relay/Payload.h"
 
 namespace {
