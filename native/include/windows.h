@@ -117,4 +117,17 @@ DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR path, DWORD size);
 HMODULE WINAPI LoadLibraryExW(LPCWSTR path, HANDLE file, DWORD flags);
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);
 
+// What the log says of a failed load: the last error is dlerror's, without
+// a number, and the narrow text of a path is its UTF-8.
+typedef char* LPSTR;
+#define MAX_PATH 260
+#define CP_ACP 0
+#define FORMAT_MESSAGE_IGNORE_INSERTS 0x200
+#define FORMAT_MESSAGE_FROM_SYSTEM 0x1000
+DWORD WINAPI GetLastError();
+DWORD WINAPI FormatMessageA(DWORD flags, const void* source, DWORD message, DWORD language, LPSTR buffer,
+                            DWORD size, void* arguments);
+int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR narrow,
+                               int narrowSize, LPCSTR defaultChar, int* usedDefault);
+
 #endif

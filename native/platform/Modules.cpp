@@ -6,6 +6,8 @@
 #include <unistd.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -108,4 +110,22 @@ HMODULE WINAPI LoadLibraryExW(LPCWSTR path, HANDLE, DWORD) {
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {
     if (module == nullptr || name == nullptr) return nullptr;
     return reinterpret_cast<FARPROC>(dlsym(module, name));
+}
+
+DWORD WINAPI GetLastError() { return 0; }
+
+DWORD WINAPI FormatMessageA(DWORD, const void*, DWORD, DWORD, LPSTR buffer, DWORD size, void*) {
+    const char* why = dlerror();
+    if (why == nullptr || size == 0) return 0;
+    const size_t length = std::min<size_t>(std::strlen(why), size - 1);
+    std::memcpy(buffer, why, length);
+    buffer[length] = '\0';
+    return static_cast<DWORD>(length);
+}
+
+int WINAPI WideCharToMultiByte(UINT, DWORD, LPCWSTR wide, int, LPSTR narrow, int narrowSize, LPCSTR, int*) {
+    const std::string text = Utf8Of(wide);
+    if (narrowSize <= 0 || text.size() >= static_cast<size_t>(narrowSize)) return 0;
+    std::memcpy(narrow, text.c_str(), text.size() + 1);
+    return static_cast<int>(text.size() + 1);
 }

@@ -5,6 +5,7 @@
 
 #include "component/ComponentSource.h"
 #include "instance/ModuleState.h"
+#include "log/Log.h"
 
 namespace {
 
@@ -40,11 +41,44 @@ DWORD ImportSearchFlags() {
     return LOAD_WITH_ALTERED_SEARCH_PATH;
 }
 
+const char* FlagsName(DWORD flags) {
+    return flags == LOAD_WITH_ALTERED_SEARCH_PATH ? "LOAD_WITH_ALTERED_SEARCH_PATH"
+                                                  : "LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS";
+}
+
+// The lines of the library's loading, for the embedding whose window is
+// being set.
+void LogLoad(const wchar_t* path, DWORD flags, HMODULE module, DWORD error) {
+    char narrow[MAX_PATH * 2];
+    if (WideCharToMultiByte(CP_ACP, 0, path, -1, narrow, sizeof narrow, nullptr, nullptr) == 0) narrow[0] = '\0';
+    LogLine line(LogEmbeddingScope::Current());
+    line.Text("loading the component library ").Text(narrow).Text(" with ").Text(FlagsName(flags));
+    if (module != nullptr) {
+        line.Text(": loaded");
+        return;
+    }
+    char message[256];
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                  message, sizeof message, nullptr);
+    // The system's message ends in a line break of its own.
+    while (length > 0 && (message[length - 1] == '\r' || message[length - 1] == '\n' || message[length - 1] == ' '))
+        --length;
+    message[length] = '\0';
+    line.Text(": failed, Windows error ").Number(error).Text(length > 0 ? " (" : "").Text(message);
+    line.Text(length > 0 ? ")" : "");
+}
+
+void LogMissingExport(const char* name) {
+    LogLine(LogEmbeddingScope::Current()).Text("the component library has no ").Text(name).Text(" function");
+}
+
 class KelvoraLibrary : public ComponentSource {
 public:
     TimelineComponent* GetComponent() override {
         if (!Load()) return nullptr;
-        return getModule();
+        TimelineComponent* const component = getModule();
+        if (component == nullptr && LogOn()) LogLine(LogEmbeddingScope::Current()).Text("GetKelvoraModule answered null");
+        return component;
     }
 
     void ReleaseComponent(TimelineComponent* component) override {
@@ -56,14 +90,22 @@ private:
         if (getModule != nullptr && releaseModule != nullptr) return true;
         if (module == nullptr) {
             static wchar_t path[kLongestPath];
-            if (!LibraryPathBesidePlugin(path)) return false;
-            module = LoadLibraryExW(path, nullptr, ImportSearchFlags());
+            if (!LibraryPathBesidePlugin(path)) {
+                if (LogOn())
+                    LogLine(LogEmbeddingScope::Current()).Text("the plug-in's own path is too long to load the component beside it");
+                return false;
+            }
+            const DWORD flags = ImportSearchFlags();
+            module = LoadLibraryExW(path, nullptr, flags);
+            if (LogOn()) LogLoad(path, flags, module, module == nullptr ? GetLastError() : 0);
             if (module == nullptr) return false;
         }
         getModule = reinterpret_cast<GetModuleFunction>(
             reinterpret_cast<void*>(GetProcAddress(module, "GetKelvoraModule")));
         releaseModule = reinterpret_cast<ReleaseModuleFunction>(
             reinterpret_cast<void*>(GetProcAddress(module, "ReleaseKelvoraModule")));
+        if (LogOn() && getModule == nullptr) LogMissingExport("GetKelvoraModule");
+        if (LogOn() && releaseModule == nullptr) LogMissingExport("ReleaseKelvoraModule");
         return getModule != nullptr && releaseModule != nullptr;
     }
 

@@ -1,6 +1,7 @@
 #include "entry/EntryPoints.h"
 
 #include "entry/BrowserFunctions.h"
+#include "log/LogEntries.h"
 #include "script/MemberTable.h"
 
 namespace {
@@ -18,7 +19,9 @@ extern "C" NPError NP_LOADDS NP_GetEntryPoints(NPPluginFuncs* pFuncs) noexcept {
     return NPERR_NO_ERROR;
 }
 
-extern "C" NPError NP_LOADDS NP_Initialize(NPNetscapeFuncs* bFuncs) noexcept {
+namespace {
+
+NPError Initialize(NPNetscapeFuncs* bFuncs) {
     if (bFuncs == nullptr) return NPERR_INVALID_FUNCTABLE_ERROR;
     if ((bFuncs->version >> 8) != 0) return NPERR_INCOMPATIBLE_VERSION_ERROR;
     // A shorter table lacks entries the plug-in calls.
@@ -28,4 +31,16 @@ extern "C" NPError NP_LOADDS NP_Initialize(NPNetscapeFuncs* bFuncs) noexcept {
     return NPERR_NO_ERROR;
 }
 
-extern "C" NPError NP_LOADDS NP_Shutdown() noexcept { return NPERR_NO_ERROR; }
+}  // namespace
+
+extern "C" NPError NP_LOADDS NP_Initialize(NPNetscapeFuncs* bFuncs) noexcept {
+    StartLog();
+    const NPError answer = Initialize(bFuncs);
+    if (LogOn()) LogInitialize(bFuncs, answer);
+    return answer;
+}
+
+extern "C" NPError NP_LOADDS NP_Shutdown() noexcept {
+    if (LogOn()) LogShutdown();
+    return NPERR_NO_ERROR;
+}

@@ -30,6 +30,12 @@ public:
     NPObject* GetScriptableObject();
     void ResizeComponent();
 
+    // The embedding's number in the log: the order of its NPP_New in this
+    // load of the plug-in.
+    unsigned LogNumber() const { return number; }
+    // Writes the log's line of a page call of a member (the log is on).
+    void LogCall(const MemberEntry& member, const NPVariant* args, uint32_t argCount, bool answered) const;
+
     // Script members, each the handler of its row in the member table:
     // static, so that the row holds the member's own code.
     static MemberFunction AddEventListener;
@@ -69,6 +75,7 @@ private:
     void ReleaseComponent();
 
     NPP npp;
+    const unsigned number;
     bool initialized;
     HWND windowHandle;
     NPObject* scriptableObject;

@@ -3,6 +3,7 @@
 #include "component/TimelineComponent.h"
 #include "entry/BrowserFunctions.h"
 #include "instance/PluginInstance.h"
+#include "log/LogEntries.h"
 #include "relay/EventArguments.h"
 #include "relay/Payload.h"
 
@@ -44,6 +45,7 @@ bool PluginInstance::FireScriptEvent(unsigned message, const Payload& payload) {
     if (first.end == end) return true;
 
     NPObject* const callback = *firedCallbacks[event];
+    if (LogOn()) LogComponentMessage(number, kFiredEvents[event].name, payload, callback != nullptr);
     if (callback == nullptr) return false;
 
     // The two events that carry a time put their numbers first and the
@@ -69,13 +71,18 @@ bool PluginInstance::FireScriptEvent(unsigned message, const Payload& payload) {
         SetNumberArgument(arguments[1], FieldNumber(rest, end));
     }
 
-    // The page may replace this very registration while its callback runs;
-    // our own reference keeps the callback alive until the call is over.
+    // The page may replace this very registration while its callback runs,
+    // or destroy the embedding: our own reference keeps the callback alive
+    // until the call is over, and nothing of the instance is read after it.
     const NPP instance = npp;
+    const unsigned embedding = number;
     NPN_RetainObject(callback);
     NPVariant result;
     result.type = NPVariantType_Void;
-    if (NPN_InvokeDefault(instance, callback, arguments, count, &result)) NPN_ReleaseVariantValue(&result);
+    if (NPN_InvokeDefault(instance, callback, arguments, count, &result))
+        NPN_ReleaseVariantValue(&result);
+    else if (LogOn())
+        LogCallbackFailed(embedding, kFiredEvents[event].name);
     NPN_ReleaseObject(callback);
     return true;
 }

@@ -13,7 +13,7 @@ void PluginInstance::ReleaseEventListeners() {
 
 bool PluginInstance::AddEventListener(PluginInstance& instance, const NPVariant* args, uint32_t argCount,
                                       NPVariant*) noexcept {
-    if (argCount < 2 || args[0].type != NPVariantType_String || args[1].type != NPVariantType_Object) return false;
+    if (!ArgumentsAre<ArgumentKind::Text, ArgumentKind::Object>(args, argCount)) return false;
     TextCopy name(args[0].value.stringValue);
     if (!name) return false;
     // Names outside the list are accepted and ignored.

@@ -8,11 +8,13 @@
 
 #include "entry/BrowserFunctions.h"
 #include "entry/NpapiRecords.h"
+#include "log/Log.h"
 
 enum class ArgumentKind {
     Number,  // Int32 or Double
     Flag,    // Bool
-    Text     // String
+    Text,    // String
+    Object   // Object (a page function)
 };
 
 inline bool IsOfKind(const NPVariant& value, ArgumentKind kind) {
@@ -23,16 +25,26 @@ inline bool IsOfKind(const NPVariant& value, ArgumentKind kind) {
         return value.type == NPVariantType_Bool;
     case ArgumentKind::Text:
         return value.type == NPVariantType_String;
+    case ArgumentKind::Object:
+        return value.type == NPVariantType_Object;
     }
     return false;
 }
+
+// Notes for the log which argument made a check fail.
+void NoteRefusedArguments(const NPVariant* args, uint32_t argCount, const ArgumentKind* kinds, uint32_t kindCount);
 
 // True when there are at least as many arguments as kinds and each of them
 // is of its kind; arguments beyond the kinds are not looked at.
 template <ArgumentKind... kinds>
 bool ArgumentsAre(const NPVariant* args, uint32_t argCount) {
     const NPVariant* arg = args;
-    return argCount >= sizeof...(kinds) && (IsOfKind(*arg++, kinds) && ...);
+    if (argCount >= sizeof...(kinds) && (IsOfKind(*arg++, kinds) && ...)) return true;
+    if (LogOn()) {
+        static constexpr ArgumentKind expected[] = {kinds...};
+        NoteRefusedArguments(args, argCount, expected, sizeof...(kinds));
+    }
+    return false;
 }
 
 // A number argument as the component's int: doubles are truncated toward
@@ -59,9 +71,15 @@ public:
     explicit TextCopy(const NPString& text) : block(nullptr) {
         const uint32_t length = text.UTF8Length;
         // length + 1 would wrap to an empty block.
-        if (length == UINT32_MAX) return;
+        if (length == UINT32_MAX) {
+            if (LogOn()) NoteRefusal("a text could not be copied: its length, 4294967295, leaves no room for its end");
+            return;
+        }
         block = static_cast<char*>(NPN_MemAlloc(length + 1));
-        if (block == nullptr) return;
+        if (block == nullptr) {
+            if (LogOn()) NoteRefusal("a text could not be copied: the browser gave no memory for it");
+            return;
+        }
         std::memset(block, 0, length + 1);
         if (length != 0) std::memcpy(block, text.UTF8Characters, length);
     }

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "instance/PluginInstance.h"
+#include "log/Log.h"
 
 void ScriptableObjectBase::Invalidate() noexcept {}
 bool ScriptableObjectBase::HasMethod(NPIdentifier) noexcept { return false; }
@@ -28,7 +29,10 @@ bool ScriptableObject::DispatchMember(NPIdentifier name, MemberKind kind, const 
     if (entry == nullptr) return false;
     if (npp == nullptr || npp->pdata == nullptr) return false;
     PluginInstance* instance = static_cast<PluginInstance*>(static_cast<PluginInstanceBase*>(npp->pdata));
-    return entry->handler(*instance, args, argCount, result);
+    if (!LogOn()) return entry->handler(*instance, args, argCount, result);
+    const bool answered = entry->handler(*instance, args, argCount, result);
+    instance->LogCall(*entry, args, argCount, answered);
+    return answered;
 }
 
 bool ScriptableObject::HasMethod(NPIdentifier name) noexcept { return FindMember(name, Method) != nullptr; }

@@ -18,7 +18,7 @@ fail() {
 headers=$("$objdump" -p -h "$dll")
 
 size=$(stat -c %s "$dll")
-[ "$size" -le 32768 ] || fail "$dll is $size bytes, more than 32 KB"
+[ "$size" -le 36864 ] || fail "$dll is $size bytes, more than 36 KB"
 echo "size: $size bytes"
 
 grep -q '\.debug_' <<<"$headers" && fail "$dll still carries debug sections"

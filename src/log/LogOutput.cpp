@@ -1,0 +1,147 @@
+// The log on Windows: the setting, the file and the debugger. Nothing here
+// may harm the browser: a setting that names nothing usable means no log.
+#include "log/LogOutput.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "instance/ModuleState.h"
+#include "relay/Decimal.h"
+
+namespace {
+
+// A file that reaches this size is renamed to NAME.old and started again.
+constexpr DWORD kFileLimit = 1024 * 1024;
+constexpr char kCallsSuffix[] = ";calls";
+
+char filePath[MAX_PATH];
+char oldFilePath[MAX_PATH + 4];
+bool toDebugger = false;
+HANDLE file = INVALID_HANDLE_VALUE;
+
+bool Fits(DWORD length, DWORD size) { return length > 0 && length < size; }
+
+// A 32-bit process reads the 32-bit view of the registry (Wow6432Node on
+// 64-bit Windows) by itself.
+bool ReadRegistrySetting(HKEY hive, char* out, DWORD size) {
+    HKEY key;
+    if (RegOpenKeyExA(hive, "Software\\npMorvane", 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
+    char value[MAX_PATH + sizeof kCallsSuffix];
+    DWORD type = 0;
+    DWORD bytes = sizeof value - 1;
+    const LONG status = RegQueryValueExA(key, "LogFile", nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
+    // A stored value need not end in a zero.
+    value[bytes] = '\0';
+    if (type == REG_EXPAND_SZ) return Fits(ExpandEnvironmentStringsA(value, out, size), size + 1) && out[0] != '\0';
+    if (!Fits(static_cast<DWORD>(std::strlen(value)) + 1, size + 1)) return false;
+    std::memcpy(out, value, std::strlen(value) + 1);
+    return true;
+}
+
+bool ReadSetting(char* out, DWORD size) {
+    if (Fits(GetEnvironmentVariableA("NPMORVANE_LOG", out, size), size)) return true;
+    return ReadRegistrySetting(HKEY_CURRENT_USER, out, size) || ReadRegistrySetting(HKEY_LOCAL_MACHINE, out, size);
+}
+
+bool EndsWith(const char* text, size_t length, const char* end, size_t endLength) {
+    return length >= endLength && lstrcmpiA(text + length - endLength, end) == 0;
+}
+
+// Appending, so that each line lands whole at the end whoever else writes;
+// shared, so that other browser processes write the same file and a full
+// one can be renamed while they hold it.
+HANDLE OpenFile() {
+    return CreateFileA(filePath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+void StartAgainWhenFull() {
+    const DWORD size = GetFileSize(file, nullptr);
+    if (size == INVALID_FILE_SIZE || size < kFileLimit) return;
+    CloseHandle(file);
+    // Another process may have started the file again already; only a full
+    // one is renamed.
+    WIN32_FILE_ATTRIBUTE_DATA named;
+    if (GetFileAttributesExA(filePath, GetFileExInfoStandard, &named) &&
+        (named.nFileSizeHigh != 0 || named.nFileSizeLow >= kFileLimit))
+        MoveFileExA(filePath, oldFilePath, MOVEFILE_REPLACE_EXISTING);
+    file = OpenFile();
+}
+
+char* WritePadded(char* out, uint32_t value, size_t width) {
+    char digits[10];
+    const size_t length = WriteUnsigned(digits, value);
+    for (size_t i = length; i < width; ++i) *out++ = '0';
+    std::memcpy(out, digits, length);
+    return out + length;
+}
+
+}  // namespace
+
+LogDetail OpenLogOutput() {
+    char setting[MAX_PATH + sizeof kCallsSuffix];
+    if (!ReadSetting(setting, sizeof setting)) return LogDetail::Off;
+    size_t length = std::strlen(setting);
+    LogDetail detail = LogDetail::Problems;
+    if (EndsWith(setting, length, kCallsSuffix, sizeof kCallsSuffix - 1)) {
+        detail = LogDetail::Calls;
+        length -= sizeof kCallsSuffix - 1;
+        setting[length] = '\0';
+    }
+    if (lstrcmpiA(setting, "debugger") == 0) {
+        toDebugger = true;
+        return detail;
+    }
+    if (length == 0 || length >= MAX_PATH) return LogDetail::Off;
+    std::memcpy(filePath, setting, length + 1);
+    std::memcpy(oldFilePath, setting, length);
+    std::memcpy(oldFilePath + length, ".old", 5);
+    file = OpenFile();
+    return file == INVALID_HANDLE_VALUE ? LogDetail::Off : detail;
+}
+
+size_t WriteLogStamp(char* out) {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char* at = WritePadded(out, now.wYear, 4);
+    *at++ = '-';
+    at = WritePadded(at, now.wMonth, 2);
+    *at++ = '-';
+    at = WritePadded(at, now.wDay, 2);
+    *at++ = ' ';
+    at = WritePadded(at, now.wHour, 2);
+    *at++ = ':';
+    at = WritePadded(at, now.wMinute, 2);
+    *at++ = ':';
+    at = WritePadded(at, now.wSecond, 2);
+    *at++ = '.';
+    at = WritePadded(at, now.wMilliseconds, 3);
+    std::memcpy(at, " [process ", 10);
+    at += WriteUnsigned(at + 10, GetCurrentProcessId()) + 10;
+    std::memcpy(at, ", thread ", 9);
+    at += WriteUnsigned(at + 9, GetCurrentThreadId()) + 9;
+    std::memcpy(at, "] ", 2);
+    return static_cast<size_t>(at + 2 - out);
+}
+
+void WriteLogOutput(const char* line, size_t length) {
+    if (toDebugger) {
+        OutputDebugStringA(line);
+        return;
+    }
+    if (file == INVALID_HANDLE_VALUE) return;
+    StartAgainWhenFull();
+    DWORD written;
+    if (file != INVALID_HANDLE_VALUE) WriteFile(file, line, static_cast<DWORD>(length), &written, nullptr);
+}
+
+const char* PluginPath() {
+    static char path[MAX_PATH];
+    HMODULE plugin = static_cast<HMODULE>(PluginModuleState().moduleHandle);
+    const DWORD length = GetModuleFileNameA(plugin, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) path[0] = '\0';
+    return path;
+}
