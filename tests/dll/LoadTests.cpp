@@ -8,6 +8,7 @@
 #include "Embedding.h"
 #include "KelvoraHelper.h"
 #include "PluginModule.h"
+#include "ScratchFolder.h"
 #include "Variants.h"
 
 #include <gtest/gtest.h>
@@ -35,36 +36,6 @@ using StandInCount = int (*)();
 StandInCount StandInFunction(HMODULE library, const char* name) {
     return reinterpret_cast<StandInCount>(reinterpret_cast<void*>(GetProcAddress(library, name)));
 }
-
-// A folder of its own under the temporary folder, emptied again at the end
-// as far as the loaded DLLs allow.
-class ScratchFolder {
-public:
-    explicit ScratchFolder(const wchar_t* name) {
-        wchar_t temp[MAX_PATH];
-        GetTempPathW(MAX_PATH, temp);
-        path_ = std::wstring(temp) + L"npmorvane-" + std::to_wstring(GetCurrentProcessId()) + L"-" + name;
-        CreateDirectoryW(path_.c_str(), nullptr);
-    }
-    ~ScratchFolder() {
-        for (const std::wstring& file : files_)
-            DeleteFileW(file.c_str());
-        RemoveDirectoryW(path_.c_str());
-    }
-    // Copies a file from bin/ into the folder under the name kelvoraDll.dll
-    // or its own name; answers the copy's path.
-    std::wstring Take(const wchar_t* fromBin, const wchar_t* asName) {
-        std::wstring copy = path_ + L"\\" + asName;
-        EXPECT_TRUE(CopyFileW(PluginModule::BesideProgram(fromBin).c_str(), copy.c_str(), FALSE)) << "copying";
-        files_.push_back(copy);
-        return copy;
-    }
-    const std::wstring& Path() const { return path_; }
-
-private:
-    std::wstring path_;
-    std::vector<std::wstring> files_;
-};
 
 class Load : public ::testing::Test {
 protected:
