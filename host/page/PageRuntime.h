@@ -64,6 +64,9 @@ public:
     virtual void ReportUncaught(duk_idx_t index, const char* where);
     unsigned UncaughtErrors() const;
     bool TimedOut() const;
+    // The page's "file:line" that was running at the time limit; empty
+    // when none was.
+    const std::string& TimeLimitPlace() const;
 
     // Destroys the heap, which runs the finalizers of every object left.
     virtual void Close();
@@ -86,6 +89,7 @@ private:
     duk_context* context_;
     unsigned uncaught_ = 0;
     bool timeLimitReported_ = false;
+    std::string timeLimitPlace_;
     bool ended_ = false;
 };
 
