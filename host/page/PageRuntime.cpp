@@ -107,12 +107,12 @@ PageRuntime::~PageRuntime() { Close(); }
 
 duk_context* PageRuntime::Context() const { return context_; }
 
-bool PageRuntime::RunFile(const std::string& path) {
+bool PageRuntime::RunFile(const std::string& path, const std::string& namedBy) {
     if (TimedOut() || ended_)
         return false;
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        output_.Problem("host: cannot read " + path);
+        output_.Problem("host: " + (namedBy.empty() ? "" : namedBy + ": ") + "cannot read " + path);
         ++uncaught_;
         return false;
     }

@@ -105,7 +105,7 @@ bool PageSession::RunFiles() {
     }
     duk_pop(context);
     for (const std::string& page : options_.pages)
-        runtime_.RunFile(page);
+        runtime_.RunFile(page, "");
     return true;
 }
 
@@ -168,7 +168,7 @@ void PageSession::RunScriptElement(size_t index) {
     else if (element.source.find("://") != std::string::npos || element.source.compare(0, 2, "//") == 0)
         runtime_.End(place, "a script from " + element.source + " (it runs the page's own files only)");
     else
-        runtime_.RunFile(element.source);
+        runtime_.RunFile(element.source, place + ": <script src=\"" + *element.Attribute("src") + "\">");
 }
 
 std::string PageSession::EmbedElement(size_t index) {
