@@ -82,6 +82,7 @@ void EndRunAtConventionFault(const std::string& message) {
     std::fprintf(stderr, "host: %s\n", message.c_str());
     WriteRunActivities(stderr);
     std::fflush(stderr);
+    PageOutput::CloseAbruptly(PageOutput::AbruptEnd::Crash, message.c_str());
     TerminateProcess(GetCurrentProcess(), RunCrashed);
 }
 
