@@ -1,21 +1,28 @@
 #!/usr/bin/env bash
 # Builds the plug-in's Windows Installer package from install/npMorvane.wxs
 # with wixl.
-#   make-msi.sh [--version VERSION] PRODUCT_ENV OUT.msi PLUGIN.dll [COMPONENT.dll]
+#   make-msi.sh [--stand-in] [--version VERSION] PRODUCT_ENV OUT.msi PLUGIN.dll [COMPONENT.dll]
 # PRODUCT_ENV is the build's install/product.env. --version overrides its
 # version, for the installer tests' upgrade package only. COMPONENT.dll goes
-# into the package as kelvoraDll.dll beside the plug-in.
+# into the package as kelvoraDll.dll beside the plug-in. --stand-in says in
+# the product's name, which Windows shows among the installed programs, that
+# COMPONENT.dll is the project's stand-in, for testing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-version=
-if [ "${1:-}" = "--version" ]; then
-  version=$2
-  shift 2
-fi
-if [ $# -lt 3 ] || [ $# -gt 4 ]; then
-  echo "usage: make-msi.sh [--version VERSION] PRODUCT_ENV OUT.msi PLUGIN.dll [COMPONENT.dll]" >&2
+usage() {
+  echo "usage: make-msi.sh [--stand-in] [--version VERSION] PRODUCT_ENV OUT.msi PLUGIN.dll [COMPONENT.dll]" >&2
   exit 2
-fi
+}
+version=
+product=npMorvane
+while [ $# -gt 0 ]; do
+  case $1 in
+    --stand-in) product="npMorvane (stand-in component, for testing)"; shift ;;
+    --version) [ $# -ge 2 ] || usage; version=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
+[ $# -ge 3 ] && [ $# -le 4 ] || usage
 . "$1"
 out=$(realpath -m "$2")
 version=${version:-$PRODUCT_VERSION}
@@ -24,7 +31,7 @@ version=${version:-$PRODUCT_VERSION}
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 cp "$3" "$stage/npMorvane.dll"
-defines=(-D "Version=$version" -D "Manufacturer=$PRODUCT_MANUFACTURER"
+defines=(-D "ProductName=$product" -D "Version=$version" -D "Manufacturer=$PRODUCT_MANUFACTURER"
          -D "Description=$PRODUCT_DESCRIPTION" -D "MimeType=$PRODUCT_MIME_TYPE"
          -D "PluginKey=Software\MozillaPlugins\@kelvora/npMorvane,version=$version")
 if [ $# -eq 4 ]; then

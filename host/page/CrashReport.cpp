@@ -2,6 +2,7 @@
 
 #include "ConventionCheck.h"
 #include "ModuleSymbols.h"
+#include "PageOutput.h"
 #include "RunActivity.h"
 #include "RunStatus.h"
 #include "WideText.h"
@@ -66,6 +67,10 @@ LONG WINAPI ReportCrash(EXCEPTION_POINTERS* pointers) {
     std::fprintf(stderr, "\n");
     WriteRunActivities(stderr);
     std::fflush(stderr);
+    char why[80];
+    std::snprintf(why, sizeof why, "a crash, 0x%08lX (%s); the standard error tells where",
+                  static_cast<unsigned long>(record.ExceptionCode), ExceptionName(record.ExceptionCode));
+    PageOutput::CloseAbruptly(PageOutput::AbruptEnd::Crash, why);
     TerminateProcess(GetCurrentProcess(), RunCrashed);
     return EXCEPTION_EXECUTE_HANDLER;
 }
@@ -77,6 +82,7 @@ void EndRunAtConventionFault(const std::string& message) {
     std::fprintf(stderr, "host: %s\n", message.c_str());
     WriteRunActivities(stderr);
     std::fflush(stderr);
+    PageOutput::CloseAbruptly(PageOutput::AbruptEnd::Crash, message.c_str());
     TerminateProcess(GetCurrentProcess(), RunCrashed);
 }
 

@@ -107,12 +107,12 @@ PageRuntime::~PageRuntime() { Close(); }
 
 duk_context* PageRuntime::Context() const { return context_; }
 
-bool PageRuntime::RunFile(const std::string& path) {
+bool PageRuntime::RunFile(const std::string& path, const std::string& namedBy) {
     if (TimedOut() || ended_)
         return false;
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        output_.Problem("host: cannot read " + path);
+        output_.Problem("host: " + (namedBy.empty() ? "" : namedBy + ": ") + "cannot read " + path);
         ++uncaught_;
         return false;
     }
@@ -229,10 +229,12 @@ void PageRuntime::ReportUncaught(duk_idx_t index, const char* where) {
     if (place.empty() || IsHostPlace(place))
         place = FirstPlace(calls);
     if (TimedOut()) {
-        if (!timeLimitReported_)
+        if (!timeLimitReported_) {
+            timeLimitPlace_ = place;
             output_.Problem("host: TIME LIMIT: the run took longer than " + std::to_string(limit_->Seconds()) +
                             " s (--timeout); it was running " + (place.empty() ? std::string("the page") : place) +
                             "\n" + calls);
+        }
         timeLimitReported_ = true;
         return;
     }
@@ -242,6 +244,8 @@ void PageRuntime::ReportUncaught(duk_idx_t index, const char* where) {
 }
 
 unsigned PageRuntime::UncaughtErrors() const { return uncaught_; }
+
+const std::string& PageRuntime::TimeLimitPlace() const { return timeLimitPlace_; }
 
 void PageRuntime::Close() {
     if (!context_)

@@ -31,8 +31,10 @@ public:
     duk_context* Context() const;
 
     // Compiles and runs one file; false when it could not be read or ended
-    // on an uncaught error.
-    virtual bool RunFile(const std::string& path);
+    // on an uncaught error. `namedBy` says where the page names the file,
+    // such as 'page.html:8: <script src="lib.js">', for the error when it
+    // cannot be read; empty for a page file of the command line.
+    virtual bool RunFile(const std::string& path, const std::string& namedBy);
     // The same for a script that is part of a file, whose first line is
     // firstLine of that file, so that errors name the file's own lines.
     virtual bool RunScript(const std::string& source, const std::string& file, int firstLine);
@@ -64,6 +66,9 @@ public:
     virtual void ReportUncaught(duk_idx_t index, const char* where);
     unsigned UncaughtErrors() const;
     bool TimedOut() const;
+    // The page's "file:line" that was running at the time limit; empty
+    // when none was.
+    const std::string& TimeLimitPlace() const;
 
     // Destroys the heap, which runs the finalizers of every object left.
     virtual void Close();
@@ -86,6 +91,7 @@ private:
     duk_context* context_;
     unsigned uncaught_ = 0;
     bool timeLimitReported_ = false;
+    std::string timeLimitPlace_;
     bool ended_ = false;
 };
 

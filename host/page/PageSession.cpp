@@ -67,9 +67,17 @@ int PageSession::Run() {
     if (!embedded)
         return RunNotStarted;
     bool clean = Report();
-    if (runtime_.TimedOut() || timersPassedLimit)
-        return RunCrashed;
     unsigned uncaught = runtime_.UncaughtErrors();
+    if (runtime_.TimedOut() || timersPassedLimit) {
+        if (timersPassedLimit)
+            output_.StoppedAtTimeLimit(TimersPastLimit(), timers_->FirstPendingPlace());
+        else
+            output_.StoppedAtTimeLimit("the run took longer than " + std::to_string(options_.timeoutSeconds) +
+                                           " s (--timeout)",
+                                       runtime_.TimeLimitPlace());
+        output_.Close(uncaught == 0 && !runtime_.Ended(), clean);
+        return RunCrashed;
+    }
     unsigned failedTests = output_.Failed();
     output_.Close(uncaught == 0 && !runtime_.Ended(), clean);
     if (uncaught == 0 && failedTests == 0 && clean && !runtime_.Ended())
@@ -97,7 +105,7 @@ bool PageSession::RunFiles() {
     }
     duk_pop(context);
     for (const std::string& page : options_.pages)
-        runtime_.RunFile(page);
+        runtime_.RunFile(page, "");
     return true;
 }
 
@@ -138,10 +146,7 @@ bool PageSession::RunDocument(bool& timersPassedLimit) {
         dom_->FireLoad();
     if (!timers_->Run(options_.timeoutSeconds * 1000.0)) {
         timersPassedLimit = true;
-        output_.Problem("host: TIME LIMIT: the page's timers ran past " + std::to_string(options_.timeoutSeconds) +
-                        " s (--timeout) on the page's clock; " +
-                        Plural(timers_->Pending(), "timer was", "timers were") + " left, the first set at " +
-                        timers_->FirstPendingPlace());
+        output_.Problem("host: TIME LIMIT: " + TimersPastLimit() + ", the first set at " + timers_->FirstPendingPlace());
     }
     return true;
 }
@@ -163,7 +168,7 @@ void PageSession::RunScriptElement(size_t index) {
     else if (element.source.find("://") != std::string::npos || element.source.compare(0, 2, "//") == 0)
         runtime_.End(place, "a script from " + element.source + " (it runs the page's own files only)");
     else
-        runtime_.RunFile(element.source);
+        runtime_.RunFile(element.source, place + ": <script src=\"" + *element.Attribute("src") + "\">");
 }
 
 std::string PageSession::EmbedElement(size_t index) {
@@ -246,6 +251,11 @@ NPError PageSession::NppCall(const std::string& what, Call call) {
     NPError answer = call();
     browser_.Trace(what + " answered " + NpErrorName(answer));
     return answer;
+}
+
+std::string PageSession::TimersPastLimit() const {
+    return "the page's timers ran past " + std::to_string(options_.timeoutSeconds) + " s (--timeout) on the page's clock; " +
+           Plural(timers_->Pending(), "timer was", "timers were") + " left";
 }
 
 std::string PageSession::ComponentProblem() const {

@@ -37,7 +37,8 @@ public:
     // uncaught, every test() passed and the plug-in gave back everything;
     // RunPageFailed when not; RunNotStarted when the plug-in could not be
     // found, loaded, started or embedded, or the page's document not read;
-    // RunCrashed past the time limit.
+    // RunCrashed past the time limit, which the output's closing lines
+    // then tell.
     virtual int Run();
 
     std::string Resize(int width, int height) override;
@@ -68,6 +69,8 @@ private:
     // crash report while it runs.
     template <typename Call>
     NPError NppCall(const std::string& what, Call call);
+    // What the page's timers left when they ran past the time limit.
+    std::string TimersPastLimit() const;
     // ": why" when the component library beside the plug-in is unusable.
     std::string ComponentProblem() const;
 

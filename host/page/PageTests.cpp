@@ -13,8 +13,9 @@ namespace {
 
 const char StashOutput[] = "testOutput";
 
-// Called with the native reporter and the global object.
-const char Source[] = R"js((function (report, global) {
+// Called with the native reporters of a test's start and result, and the
+// global object.
+const char Source[] = R"js((function (started, report, global) {
     function show(value) {
         if (typeof value === "string")
             return JSON.stringify(value);
@@ -83,7 +84,8 @@ const char Source[] = R"js((function (report, global) {
         }
     };
     global.test = function (name, fn) {
-        var failure = "", stack = "";
+        var title = String(name), failure = "", stack = "";
+        started(title);
         try {
             fn();
         } catch (error) {
@@ -92,10 +94,21 @@ const char Source[] = R"js((function (report, global) {
             stack = String(error !== null && typeof error === "object" && error.stack || "");
         }
         // The host finds the page's place in the stack, as for any error.
-        report(String(name), failure, stack);
+        report(title, failure, stack);
     };
     global.assert = assert;
 }))js";
+
+duk_ret_t Started(duk_context* context) {
+    auto* output = static_cast<PageOutput*>(PageRuntime::StashedPointer(context, StashOutput));
+    duk_size_t length = 0;
+    const char* name = duk_get_lstring(context, 0, &length);
+    try {
+        output->TestStarted(EngineToUtf8(name, length));
+    } catch (...) {
+    }
+    return 0;
+}
 
 duk_ret_t Report(duk_context* context) {
     auto* output = static_cast<PageOutput*>(PageRuntime::StashedPointer(context, StashOutput));
@@ -118,9 +131,10 @@ void InstallPageTests(duk_context* context, PageOutput& output) {
     duk_push_string(context, PageTestsFileName);
     duk_compile_lstring_filename(context, DUK_COMPILE_EVAL, Source, sizeof Source - 1);
     duk_call(context, 0);
+    duk_push_c_function(context, Started, 1);
     duk_push_c_function(context, Report, 3);
     duk_push_global_object(context);
-    duk_call(context, 2);
+    duk_call(context, 3);
     duk_pop(context);
 }
 

@@ -1,5 +1,6 @@
 #include "TimeLimit.h"
 
+#include "PageOutput.h"
 #include "RunActivity.h"
 #include "RunStatus.h"
 
@@ -24,6 +25,10 @@ DWORD WINAPI Watch(void* parameter) {
     std::fprintf(stderr, "host: TIME LIMIT: the run took longer than %u s (--timeout) and is stuck outside the page's script\n",
                  limit->Seconds());
     WriteRunActivities(stderr);
+    char why[100];
+    std::snprintf(why, sizeof why, "the run took longer than %u s (--timeout) and was stuck outside the page's script",
+                  limit->Seconds());
+    PageOutput::CloseAbruptly(PageOutput::AbruptEnd::TimeLimit, why);
     TerminateProcess(GetCurrentProcess(), RunCrashed);
     return 0;
 }

@@ -27,7 +27,8 @@ public:
     void StopPage();
 
     // After the limit and a grace of a few seconds, prints where the run
-    // was and ends the process with status 3.
+    // was, closes the output (PageOutput::CloseAbruptly) and ends the
+    // process with status 3.
     void StartWatchdog();
 
 private:

@@ -5,7 +5,9 @@
 # plug-ins folder, finds it through the registry alone and runs the demo
 # page; a package of a higher version replaces it, and the older one is then
 # refused; uninstalling leaves no file, folder or key; and the package's key
-# holds what register.cmd /machine writes.
+# holds what register.cmd /machine writes. The packages are stand-in
+# packages, as script/package --stand-in makes them, and the installed
+# program's name says so.
 #   installer.sh PRODUCT_ENV BIN_FOLDER PAGE.js
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -35,8 +37,9 @@ cp "$bin/npMorvane.dll" "$work/newer/npMorvane.dll"
 # The newer package's plug-in differs from the older one's by bytes past its
 # end, which the loader ignores.
 echo "package $newer" >>"$work/newer/npMorvane.dll"
-"$install/make-msi.sh" "$product" "$work/older.msi" "$bin/npMorvane.dll" "$bin/kelvoraDll.dll"
-"$install/make-msi.sh" --version "$newer" "$product" "$work/newer.msi" "$work/newer/npMorvane.dll" "$bin/kelvoraDll.dll"
+"$install/make-msi.sh" --stand-in "$product" "$work/older.msi" "$bin/npMorvane.dll" "$bin/kelvoraDll.dll"
+"$install/make-msi.sh" --stand-in --version "$newer" "$product" "$work/newer.msi" "$work/newer/npMorvane.dll" "$bin/kelvoraDll.dll"
+product_name="npMorvane (stand-in component, for testing)"
 older_msi=$(winepath -w "$work/older.msi")
 newer_msi=$(winepath -w "$work/newer.msi")
 
@@ -48,18 +51,19 @@ has_key() { wine reg query "$1" </dev/null >/dev/null 2>&1; }
 value_of() {
   wine_run wine reg query "$1" /v "$2" | awk -v name="$2" '$1 == name && $2 == "REG_SZ" { sub(/^ *[^ ]+ +REG_SZ +/, ""); print }'
 }
-# The versions of the installed products named npMorvane, one a line.
+# The installed products whose names begin with npMorvane, one a line:
+# "name version".
 installed_versions() {
   wine_run wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s | awk '
-    /^HKEY/ { if (name == "npMorvane") print version; name = ""; version = "" }
-    $1 == "DisplayName" { name = $3 }
+    /^HKEY/ { if (name ~ /^npMorvane/) print name " " version; name = ""; version = "" }
+    $1 == "DisplayName" { name = $0; sub(/^ *DisplayName +REG_SZ +/, "", name) }
     $1 == "DisplayVersion" { version = $3 }
-    END { if (name == "npMorvane") print version }'
+    END { if (name ~ /^npMorvane/) print name " " version }'
 }
 expect_installed() {
   local version=$1 plugin=$2 versions
   versions=$(installed_versions)
-  [ "$versions" = "$version" ] || fail "installed products: '${versions//$'\n'/, }', expected npMorvane $version alone"
+  [ "$versions" = "$product_name $version" ] || fail "installed products: '${versions//$'\n'/, }', expected $product_name $version alone"
   cmp -s "$folder/npMorvane.dll" "$plugin" || fail "$folder_win\\npMorvane.dll is not the plug-in of package $version"
   cmp -s "$folder/kelvoraDll.dll" "$bin/kelvoraDll.dll" || fail "$folder_win\\kelvoraDll.dll is not the stand-in"
   local path
