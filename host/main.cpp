@@ -10,9 +10,46 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <windows.h>
+
 #include <cstdio>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace {
+
+// The plug-in's log for one run: a file of the run's own, named to the
+// plug-in through the environment before it is loaded.
+class RunLog {
+public:
+    RunLog() {
+        char folder[MAX_PATH];
+        DWORD length = GetTempPathA(MAX_PATH, folder);
+        path_ = std::string(folder, length) + "npmorvane-host-" + std::to_string(GetCurrentProcessId()) + ".log";
+        DeleteFileA(path_.c_str());
+        SetEnvironmentVariableA("NPMORVANE_LOG", path_.c_str());
+    }
+    ~RunLog() { DeleteFileA(path_.c_str()); }
+    RunLog(const RunLog&) = delete;
+    RunLog& operator=(const RunLog&) = delete;
+
+    // Each line as "log: LINE", a TAP comment with --tap.
+    void Print(bool tap) const {
+        std::ifstream file(path_, std::ios::binary);
+        for (std::string line; std::getline(file, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            host::WriteOut(stdout, (tap ? "# log: " : "log: ") + line + "\n");
+        }
+    }
+
+private:
+    std::string path_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     host::InstallCrashReport();
@@ -32,8 +69,12 @@ int main(int argc, char** argv) {
         break;
     }
     try {
+        std::unique_ptr<RunLog> log(parsed.options.log ? new RunLog() : nullptr);
         host::PageOutput output(parsed.options.tap);
-        return host::PageSession(parsed.options, output).Run();
+        const int status = host::PageSession(parsed.options, output).Run();
+        if (log)
+            log->Print(parsed.options.tap);
+        return status;
     } catch (...) {
         host::WriteOut(stderr, "host: CRASH: stopped on an unexpected error\n");
         return host::RunCrashed;

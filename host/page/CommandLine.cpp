@@ -59,6 +59,11 @@ std::string Trace(const std::string&, PageOptions& options) {
     return {};
 }
 
+std::string Log(const std::string&, PageOptions& options) {
+    options.log = true;
+    return {};
+}
+
 const Option Options[] = {
     {"--numbers", "double",
      "pass every number to the plug-in as a Double, as some\n"
@@ -86,6 +91,10 @@ const Option Options[] = {
      "with each value's NPVariant type, and the component's\n"
      "messages",
      Trace},
+    {"--log", nullptr,
+     "turn the plug-in's diagnostic log on for the run\n"
+     "(NPMORVANE_LOG) and print its lines after the run's",
+     Log},
 };
 
 bool Readable(const std::string& path) {

@@ -19,6 +19,9 @@ struct PageOptions {
     unsigned timeoutSeconds = 30;
     bool tap = false;
     bool trace = false;
+    // Turn the plug-in's diagnostic log on for the run, and print its lines
+    // after the run's own.
+    bool log = false;
     std::vector<std::string> pages;
     // An HTML page's document, as script/html-document writes it; when
     // given, the run is that page's instead of the files'.
