@@ -24,6 +24,7 @@
 #include "HeapCount.h"
 #include "KeepingComponent.h"
 #include "LeanBrowser.h"
+#include "PageSide.h"
 #include "PathTargets.h"
 #include "component/TimelineComponent.h"
 #include "entry/BrowserFunctions.h"
@@ -33,68 +34,14 @@
 
 namespace {
 
+using namespace bench;
+
 class KeepingSource : public ComponentSource {
 public:
     TimelineComponent* GetComponent() override { return &component; }
     void ReleaseComponent(TimelineComponent*) override {}
     KeepingComponent component;
 };
-
-// A page callback that reads its arguments and answers nothing.
-int argumentSum = 0;
-bool CallbackInvokeDefault(NPObject*, const NPVariant* args, uint32_t argCount, NPVariant* result) {
-    for (uint32_t i = 0; i < argCount; ++i) {
-        if (args[i].type == NPVariantType_Int32) argumentSum += args[i].value.intValue;
-        if (args[i].type == NPVariantType_String) argumentSum += static_cast<int>(args[i].value.stringValue.UTF8Length);
-    }
-    result->type = NPVariantType_Void;
-    return true;
-}
-NPClass CallbackClass = {NP_CLASS_STRUCT_VERSION, nullptr, nullptr, nullptr, nullptr, nullptr, CallbackInvokeDefault,
-                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-
-LRESULT CALLBACK WindowsOwnProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-NPVariant Int(int32_t value) {
-    NPVariant variant;
-    variant.type = NPVariantType_Int32;
-    variant.value.intValue = value;
-    return variant;
-}
-
-NPVariant Double(double value) {
-    NPVariant variant;
-    variant.type = NPVariantType_Double;
-    variant.value.doubleValue = value;
-    return variant;
-}
-
-NPVariant Flag(bool value) {
-    NPVariant variant;
-    variant.type = NPVariantType_Bool;
-    variant.value.boolValue = value;
-    return variant;
-}
-
-NPVariant String(const char* text, uint32_t length) {
-    NPVariant variant;
-    variant.type = NPVariantType_String;
-    variant.value.stringValue = NPString{text, length};
-    return variant;
-}
-
-NPVariant Object(NPObject* object) {
-    NPVariant variant;
-    variant.type = NPVariantType_Object;
-    variant.value.objectValue = object;
-    return variant;
-}
-
-const char kRecord[] = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
-constexpr uint32_t kRecordLength = 64;
-static_assert(sizeof kRecord == kRecordLength + 1, "a 64-byte record");
 
 // One embedding on a window, with its component and a callback registered
 // for the four events, set up once for all benchmarks.

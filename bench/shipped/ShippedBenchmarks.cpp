@@ -25,10 +25,13 @@
 #include "ConventionCheck.h"
 #include "Floors.h"
 #include "LeanBrowser.h"
+#include "PageSide.h"
 #include "PathTargets.h"
 #include "entry/BrowserFunctions.h"
 
 namespace {
+
+using namespace bench;
 
 using GetEntryPointsFunction = NPError(__stdcall*)(NPPluginFuncs*);
 using InitializeFunction = NPError(__stdcall*)(NPNetscapeFuncs*);
@@ -43,60 +46,8 @@ constexpr double kBatchSeconds = 0.01;
 inline void ClobberMemory() { asm volatile("" : : : "memory"); }
 volatile int sink;
 
-// A page callback that reads its arguments and answers nothing.
-int argumentSum = 0;
-bool CallbackInvokeDefault(NPObject*, const NPVariant* args, uint32_t argCount, NPVariant* result) {
-    for (uint32_t i = 0; i < argCount; ++i) {
-        if (args[i].type == NPVariantType_Int32) argumentSum += args[i].value.intValue;
-        if (args[i].type == NPVariantType_String) argumentSum += static_cast<int>(args[i].value.stringValue.UTF8Length);
-    }
-    result->type = NPVariantType_Void;
-    return true;
-}
-NPClass CallbackClass = {NP_CLASS_STRUCT_VERSION, nullptr, nullptr, nullptr, nullptr, nullptr, CallbackInvokeDefault,
-                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-
-LRESULT CALLBACK WindowsOwnProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-NPVariant Variant(NPVariantType type) {
-    NPVariant variant;
-    std::memset(&variant, 0, sizeof variant);
-    variant.type = type;
-    return variant;
-}
-NPVariant Int(int32_t value) {
-    NPVariant variant = Variant(NPVariantType_Int32);
-    variant.value.intValue = value;
-    return variant;
-}
-NPVariant Double(double value) {
-    NPVariant variant = Variant(NPVariantType_Double);
-    variant.value.doubleValue = value;
-    return variant;
-}
-NPVariant Flag(bool value) {
-    NPVariant variant = Variant(NPVariantType_Bool);
-    variant.value.boolValue = value;
-    return variant;
-}
-NPVariant String(const char* text) {
-    NPVariant variant = Variant(NPVariantType_String);
-    variant.value.stringValue = NPString{text, static_cast<uint32_t>(std::strlen(text))};
-    return variant;
-}
-NPVariant Object(NPObject* object) {
-    NPVariant variant = Variant(NPVariantType_Object);
-    variant.value.objectValue = object;
-    return variant;
-}
-
-const char kRecord[] = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
-static_assert(sizeof kRecord == 65, "a 64-byte record");
-
 const NPVariant kMoveAxes[] = {Double(3.7)};
-const NPVariant kAddRecordInfo[] = {Int(2), String(kRecord)};
+const NPVariant kAddRecordInfo[] = {Int(2), String(kRecord, kRecordLength)};
 const NPVariant kSetSelectionByTime[] = {Int(100), Flag(true), Double(200.5)};
 const int32_t kHeld[2] = {12, -7};
 
@@ -144,7 +95,7 @@ struct Shipped {
         callback = LeanBrowserFunctions()->createobject(&npp, &CallbackClass);
         for (const char* event :
              {"OnOpenNetPlayByTime", "BackUpBeginTimeChanged", "BackUpEndTimeChanged", "OnHoldingMouseByTime"}) {
-            const NPVariant args[] = {String(event), Object(callback)};
+            const NPVariant args[] = {String(event, static_cast<uint32_t>(std::strlen(event))), Object(callback)};
             NPVariant result;
             object->_class->invoke(object, Identifier("AddEventListener"), args, 2, &result);
         }
@@ -248,7 +199,7 @@ void DirectAddRecordInfo(unsigned n) {
         asm volatile("" : "+r"(record));
         char* copy = static_cast<char*>(browser->memalloc(sizeof kRecord));
         std::memset(copy, 0, sizeof kRecord);
-        std::memcpy(copy, record, sizeof kRecord - 1);
+        std::memcpy(copy, record, kRecordLength);
         component->AddRecordInfo(2, copy);
         browser->memfree(copy);
         ClobberMemory();
@@ -274,7 +225,7 @@ void PluginOpenNetPlayByTime(unsigned n) {
 }
 void FloorOpenNetPlayByTime(unsigned n) { Message(FloorWindowProc, shipped.floorWindow, WM_OPENNETPLAYBYTIME, 3725, -1, n); }
 void DirectOpenNetPlayByTime(unsigned n) {
-    const NPVariant args[] = {Int(-1), String("1:2:5")};
+    const NPVariant args[] = {Int(-1), String("1:2:5", 5)};
     DirectInvoke(args, 2, n);
 }
 
@@ -307,7 +258,7 @@ void FloorHoldingMouseByTime(unsigned n) {
     Message(FloorWindowProc, shipped.floorWindow, WM_HOLDINGMOUSEBYTIME, 59, reinterpret_cast<LPARAM>(kHeld), n);
 }
 void DirectHoldingMouseByTime(unsigned n) {
-    const NPVariant args[] = {Int(12), Int(-7), String("0:0:59")};
+    const NPVariant args[] = {Int(12), Int(-7), String("0:0:59", 6)};
     DirectInvoke(args, 3, n);
 }
 

@@ -36,8 +36,10 @@ void NoteRefusedArguments(const NPVariant* args, uint32_t argCount, const Argume
 
 // True when there are at least as many arguments as kinds and each of them
 // is of its kind; arguments beyond the kinds are not looked at.
+// Forced inline, with VariantToInt: the shipped DLL's MoveAxes took 11.8 ns
+// with both called out of line, 7.3 ns inline (script/bench), for 512 bytes.
 template <ArgumentKind... kinds>
-bool ArgumentsAre(const NPVariant* args, uint32_t argCount) {
+[[gnu::always_inline]] inline bool ArgumentsAre(const NPVariant* args, uint32_t argCount) {
     const NPVariant* arg = args;
     if (argCount >= sizeof...(kinds) && (IsOfKind(*arg++, kinds) && ...)) return true;
     if (LogOn()) {
@@ -50,7 +52,7 @@ bool ArgumentsAre(const NPVariant* args, uint32_t argCount) {
 // A number argument as the component's int: doubles are truncated toward
 // zero and wrap to 32 bits; NaN, infinities and magnitudes of 2^63 or more
 // give 0.
-inline int32_t VariantToInt(const NPVariant& number) {
+[[gnu::always_inline]] inline int32_t VariantToInt(const NPVariant& number) {
     if (number.type == NPVariantType_Int32) return number.value.intValue;
     const double value = number.value.doubleValue;
     // Written so that NaN fails the test too.
