@@ -118,3 +118,16 @@ LRESULT CALLBACK FloorWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     browserFuncs.releaseobject(callback);
     return 1;
 }
+
+void FloorSet::Start(TimelineComponent* component, NPObject* callback, const char* windowClass) {
+    instance.component = component;
+    npp.pdata = &instance;
+    moveAxes = MakeMoveAxesFloor(&npp);
+    addRecordInfo = MakeAddRecordInfoFloor(&npp);
+    setSelectionByTime = MakeSetSelectionByTimeFloor(&npp);
+    window = CreateWindowA(windowClass, "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+    windowData.npp = &npp;
+    for (NPObject*& floorCallback : windowData.callbacks) floorCallback = browserFuncs.retainobject(callback);
+    SetWindowLongA(window, GWL_USERDATA, reinterpret_cast<LONG>(&windowData));
+}

@@ -40,4 +40,16 @@ struct FloorWindowData {
 
 LRESULT CALLBACK FloorWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 
+// Every floor for one component and one page callback: the objects of the
+// three methods and a window of the given class for the events.
+struct FloorSet {
+    void Start(TimelineComponent* component, NPObject* callback, const char* windowClass);
+
+    NPP_t npp = {};
+    FloorInstance instance = {};
+    FloorObject moveAxes, addRecordInfo, setSelectionByTime;
+    HWND window = nullptr;
+    FloorWindowData windowData = {};
+};
+
 #endif

@@ -69,15 +69,7 @@ struct Embedding {
             Invoke("AddEventListener", args, 2, &result);
         }
 
-        floorNpp.pdata = &floorInstance;
-        moveAxesFloor = MakeMoveAxesFloor(&floorNpp);
-        addRecordInfoFloor = MakeAddRecordInfoFloor(&floorNpp);
-        setSelectionByTimeFloor = MakeSetSelectionByTimeFloor(&floorNpp);
-        floorWindow = CreateWindowA(windowClass.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
-                                    nullptr, GetModuleHandleA(nullptr), nullptr);
-        floorWindowData.npp = &floorNpp;
-        for (NPObject*& floorCallback : floorWindowData.callbacks) floorCallback = NPN_RetainObject(callback);
-        SetWindowLongA(floorWindow, GWL_USERDATA, reinterpret_cast<LONG>(&floorWindowData));
+        floors.Start(&source.component, callback, windowClass.lpszClassName);
     }
 
     bool Invoke(const char* member, const NPVariant* args, uint32_t argCount, NPVariant* result) {
@@ -91,11 +83,7 @@ struct Embedding {
     NPObject* object;
     NPObject* callback;
 
-    NPP_t floorNpp = {};
-    FloorInstance floorInstance = {&source.component};
-    FloorObject moveAxesFloor, addRecordInfoFloor, setSelectionByTimeFloor;
-    HWND floorWindow;
-    FloorWindowData floorWindowData;
+    FloorSet floors;
 };
 
 Embedding& TheEmbedding() {
@@ -158,7 +146,7 @@ const std::vector<NPVariant>& SetSelectionByTimeArguments() {
 
 void MemberMoveAxes(benchmark::State& state) { MemberCall(state, "MoveAxes", MoveAxesArguments()); }
 void FloorMoveAxes(benchmark::State& state) {
-    CallThroughClass(state, &TheEmbedding().moveAxesFloor, "MoveAxes", MoveAxesArguments());
+    CallThroughClass(state, &TheEmbedding().floors.moveAxes, "MoveAxes", MoveAxesArguments());
 }
 void DirectMoveAxes(benchmark::State& state) {
     TimelineComponent* component = Component();
@@ -172,7 +160,7 @@ void DirectMoveAxes(benchmark::State& state) {
 
 void MemberAddRecordInfo(benchmark::State& state) { MemberCall(state, "AddRecordInfo", AddRecordInfoArguments()); }
 void FloorAddRecordInfo(benchmark::State& state) {
-    CallThroughClass(state, &TheEmbedding().addRecordInfoFloor, "AddRecordInfo", AddRecordInfoArguments());
+    CallThroughClass(state, &TheEmbedding().floors.addRecordInfo, "AddRecordInfo", AddRecordInfoArguments());
 }
 void DirectAddRecordInfo(benchmark::State& state) {
     TimelineComponent* component = Component();
@@ -207,7 +195,7 @@ void MemberSetSelectionByTime(benchmark::State& state) {
     MemberCall(state, "SetSelectionByTime", SetSelectionByTimeArguments());
 }
 void FloorSetSelectionByTime(benchmark::State& state) {
-    CallThroughClass(state, &TheEmbedding().setSelectionByTimeFloor, "SetSelectionByTime",
+    CallThroughClass(state, &TheEmbedding().floors.setSelectionByTime, "SetSelectionByTime",
                      SetSelectionByTimeArguments());
 }
 void DirectSetSelectionByTime(benchmark::State& state) {
@@ -230,7 +218,7 @@ void EventThroughWindowProcedure(benchmark::State& state, UINT message, WPARAM w
     MessageToProcedure(state, PluginWindowProc, TheEmbedding().window, message, wParam, lParam);
 }
 void EventThroughFloor(benchmark::State& state, UINT message, WPARAM wParam, LPARAM lParam) {
-    MessageToProcedure(state, FloorWindowProc, TheEmbedding().floorWindow, message, wParam, lParam);
+    MessageToProcedure(state, FloorWindowProc, TheEmbedding().floors.window, message, wParam, lParam);
 }
 void DirectInvoke(benchmark::State& state, const std::vector<NPVariant>& args) {
     Embedding& embedding = TheEmbedding();

@@ -109,16 +109,7 @@ struct Shipped {
         // The floors reach the browser through this program's own copy of the
         // plug-in's browser functions.
         TakeBrowserFunctions(*LeanBrowserFunctions());
-        floorInstance.component = component;
-        floorNpp.pdata = &floorInstance;
-        moveAxesFloor = MakeMoveAxesFloor(&floorNpp);
-        addRecordInfoFloor = MakeAddRecordInfoFloor(&floorNpp);
-        setSelectionByTimeFloor = MakeSetSelectionByTimeFloor(&floorNpp);
-        floorWindow = CreateWindowA(windowClass.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
-                                    nullptr, GetModuleHandleA(nullptr), nullptr);
-        floorWindowData.npp = &floorNpp;
-        for (NPObject*& floorCallback : floorWindowData.callbacks) floorCallback = NPN_RetainObject(callback);
-        SetWindowLongA(floorWindow, GWL_USERDATA, reinterpret_cast<LONG>(&floorWindowData));
+        floors.Start(component, callback, windowClass.lpszClassName);
         return true;
     }
 
@@ -137,11 +128,7 @@ struct Shipped {
     NPObject* callback = nullptr;
     TimelineComponent* component = nullptr;
 
-    NPP_t floorNpp = {};
-    FloorInstance floorInstance = {};
-    FloorObject moveAxesFloor, addRecordInfoFloor, setSelectionByTimeFloor;
-    HWND floorWindow = nullptr;
-    FloorWindowData floorWindowData = {};
+    FloorSet floors;
 };
 
 Shipped shipped;
@@ -178,7 +165,7 @@ void DirectInvoke(const NPVariant* args, uint32_t argCount, unsigned count) {
 NPIdentifier moveAxes, addRecordInfo, setSelectionByTime;
 
 void PluginMoveAxes(unsigned n) { MemberCall(shipped.object, moveAxes, kMoveAxes, 1, n); }
-void FloorMoveAxes(unsigned n) { MemberCall(&shipped.moveAxesFloor, moveAxes, kMoveAxes, 1, n); }
+void FloorMoveAxes(unsigned n) { MemberCall(&shipped.floors.moveAxes, moveAxes, kMoveAxes, 1, n); }
 void DirectMoveAxes(unsigned n) {
     TimelineComponent* component = shipped.component;
     for (unsigned i = 0; i < n; ++i) {
@@ -188,7 +175,7 @@ void DirectMoveAxes(unsigned n) {
 }
 
 void PluginAddRecordInfo(unsigned n) { MemberCall(shipped.object, addRecordInfo, kAddRecordInfo, 2, n); }
-void FloorAddRecordInfo(unsigned n) { MemberCall(&shipped.addRecordInfoFloor, addRecordInfo, kAddRecordInfo, 2, n); }
+void FloorAddRecordInfo(unsigned n) { MemberCall(&shipped.floors.addRecordInfo, addRecordInfo, kAddRecordInfo, 2, n); }
 // With the copy the plug-in must make: a zeroed block of the length plus one
 // from the browser, given back after the call.
 void DirectAddRecordInfo(unsigned n) {
@@ -210,7 +197,7 @@ void PluginSetSelectionByTime(unsigned n) {
     MemberCall(shipped.object, setSelectionByTime, kSetSelectionByTime, 3, n);
 }
 void FloorSetSelectionByTime(unsigned n) {
-    MemberCall(&shipped.setSelectionByTimeFloor, setSelectionByTime, kSetSelectionByTime, 3, n);
+    MemberCall(&shipped.floors.setSelectionByTime, setSelectionByTime, kSetSelectionByTime, 3, n);
 }
 void DirectSetSelectionByTime(unsigned n) {
     TimelineComponent* component = shipped.component;
@@ -223,7 +210,7 @@ void DirectSetSelectionByTime(unsigned n) {
 void PluginOpenNetPlayByTime(unsigned n) {
     Message(shipped.procedure, shipped.window, WM_OPENNETPLAYBYTIME, 3725, -1, n);
 }
-void FloorOpenNetPlayByTime(unsigned n) { Message(FloorWindowProc, shipped.floorWindow, WM_OPENNETPLAYBYTIME, 3725, -1, n); }
+void FloorOpenNetPlayByTime(unsigned n) { Message(FloorWindowProc, shipped.floors.window, WM_OPENNETPLAYBYTIME, 3725, -1, n); }
 void DirectOpenNetPlayByTime(unsigned n) {
     const NPVariant args[] = {Int(-1), String("1:2:5", 5)};
     DirectInvoke(args, 2, n);
@@ -233,7 +220,7 @@ void PluginBackUpBeginTimeChanged(unsigned n) {
     Message(shipped.procedure, shipped.window, WM_BACKUPBEGINTIMECHANGED, 7, -3, n);
 }
 void FloorBackUpBeginTimeChanged(unsigned n) {
-    Message(FloorWindowProc, shipped.floorWindow, WM_BACKUPBEGINTIMECHANGED, 7, -3, n);
+    Message(FloorWindowProc, shipped.floors.window, WM_BACKUPBEGINTIMECHANGED, 7, -3, n);
 }
 void DirectBackUpBeginTimeChanged(unsigned n) {
     const NPVariant args[] = {Int(7), Int(-3)};
@@ -244,7 +231,7 @@ void PluginBackUpEndTimeChanged(unsigned n) {
     Message(shipped.procedure, shipped.window, WM_BACKUPENDTIMECHANGED, 86399, 120, n);
 }
 void FloorBackUpEndTimeChanged(unsigned n) {
-    Message(FloorWindowProc, shipped.floorWindow, WM_BACKUPENDTIMECHANGED, 86399, 120, n);
+    Message(FloorWindowProc, shipped.floors.window, WM_BACKUPENDTIMECHANGED, 86399, 120, n);
 }
 void DirectBackUpEndTimeChanged(unsigned n) {
     const NPVariant args[] = {Int(86399), Int(120)};
@@ -255,7 +242,7 @@ void PluginHoldingMouseByTime(unsigned n) {
     Message(shipped.procedure, shipped.window, WM_HOLDINGMOUSEBYTIME, 59, reinterpret_cast<LPARAM>(kHeld), n);
 }
 void FloorHoldingMouseByTime(unsigned n) {
-    Message(FloorWindowProc, shipped.floorWindow, WM_HOLDINGMOUSEBYTIME, 59, reinterpret_cast<LPARAM>(kHeld), n);
+    Message(FloorWindowProc, shipped.floors.window, WM_HOLDINGMOUSEBYTIME, 59, reinterpret_cast<LPARAM>(kHeld), n);
 }
 void DirectHoldingMouseByTime(unsigned n) {
     const NPVariant args[] = {Int(12), Int(-7), String("0:0:59", 6)};
