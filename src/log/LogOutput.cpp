@@ -41,8 +41,11 @@ bool ReadRegistrySetting(HKEY hive, char* out, DWORD size) {
     return true;
 }
 
+// The environment variable, where it is set, decides alone: one too long
+// for a path means no log, not the registry's.
 bool ReadSetting(char* out, DWORD size) {
-    if (Fits(GetEnvironmentVariableA("NPMORVANE_LOG", out, size), size)) return true;
+    const DWORD length = GetEnvironmentVariableA("NPMORVANE_LOG", out, size);
+    if (length != 0) return Fits(length, size);
     return ReadRegistrySetting(HKEY_CURRENT_USER, out, size) || ReadRegistrySetting(HKEY_LOCAL_MACHINE, out, size);
 }
 
