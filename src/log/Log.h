@@ -55,7 +55,7 @@ struct Refusal {
     const char* reason;    // null when nothing was noted
     uint32_t position;     // of a refused argument, from 1
     const char* given;     // its type, or null when it is missing
-    const char* expected;  // what the method expects there, or null
+    const char* expected;  // what the method expects there ("a number"), or null
 };
 void NoteRefusal(const char* reason);
 void NoteRefusedArgument(uint32_t position, const char* given, const char* expected);

@@ -1,7 +1,5 @@
 #include "log/LogEntries.h"
 
-#include <cstring>
-
 #include "entry/PluginInstanceBase.h"
 #include "log/LogOutput.h"
 #include "relay/Payload.h"
@@ -40,7 +38,7 @@ const char* VariantTypeName(const NPVariant& value) {
     case NPVariantType_Object:
         return "Object";
     }
-    return "value of an unknown type";
+    return "a value of an unknown type";
 }
 
 namespace {
@@ -92,17 +90,11 @@ void AddArguments(LogLine& line, const NPVariant* args, uint32_t argCount) {
     line.Text(")");
 }
 
-// "a String" or "an Int32", as the refusal's sentence needs; null and
-// undefined as they are.
-void AddWithArticle(LogLine& line, const char* name) {
-    if (std::strcmp(name, "null") == 0 || std::strcmp(name, "undefined") == 0) {
-        line.Text(name);
-        return;
-    }
-    const char first = name[0];
-    const bool vowel = first == 'a' || first == 'e' || first == 'i' || first == 'o' || first == 'u' ||
-                       first == 'A' || first == 'E' || first == 'I' || first == 'O' || first == 'U';
-    line.Text(vowel ? "an " : "a ").Text(name);
+// "a String" or "an Int32", as the refusal's sentence needs; null,
+// undefined and the rest, which are not capitalised, as they are.
+void AddGiven(LogLine& line, const char* type) {
+    if (type[0] >= 'A' && type[0] <= 'Z') line.Text(type[0] == 'I' || type[0] == 'O' ? "an " : "a ");
+    line.Text(type);
 }
 
 }  // namespace
@@ -154,15 +146,11 @@ void LogMemberCall(unsigned embedding, const char* member, const NPVariant* args
         line.Text("the plug-in has no window yet (the page called before NPP_SetWindow)");
     } else if (refusal.expected != nullptr && refusal.given == nullptr) {
         line.Text("argument ").Number(refusal.position).Text(" is missing (").Number(argCount);
-        line.Text(argCount == 1 ? " was given), " : " were given), ");
-        AddWithArticle(line, refusal.expected);
-        line.Text(" is expected");
+        line.Text(argCount == 1 ? " was given), " : " were given), ").Text(refusal.expected).Text(" is expected");
     } else if (refusal.expected != nullptr) {
         line.Text("argument ").Number(refusal.position).Text(" is ");
-        AddWithArticle(line, refusal.given);
-        line.Text(", ");
-        AddWithArticle(line, refusal.expected);
-        line.Text(" is expected");
+        AddGiven(line, refusal.given);
+        line.Text(", ").Text(refusal.expected).Text(" is expected");
     } else {
         line.Text(refusal.reason != nullptr ? refusal.reason : "the plug-in's instance is gone");
     }

@@ -19,6 +19,10 @@ char filePath[MAX_PATH];
 char oldFilePath[MAX_PATH + 4];
 bool toDebugger = false;
 HANDLE file = INVALID_HANDLE_VALUE;
+// Taken by every process that writes the file around each line and each
+// renaming: not every system appends each write whole at the end when
+// several processes write at once.
+HANDLE writers = nullptr;
 
 bool Fits(DWORD length, DWORD size) { return length > 0 && length < size; }
 
@@ -74,6 +78,19 @@ void StartAgainWhenFull() {
     file = OpenFile();
 }
 
+// One name for everyone who writes the file, whatever case its path is
+// written in; a mutex's name may hold no "\\".
+HANDLE WritersOf(const char* path) {
+    uint32_t hash = 2166136261u;
+    for (const char* at = path; *at != '\0'; ++at) {
+        const char c = *at >= 'a' && *at <= 'z' ? static_cast<char>(*at - 'a' + 'A') : *at;
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
+    char name[32] = "npMorvane.log.";
+    for (int i = 0; i < 8; ++i) name[14 + i] = "0123456789ABCDEF"[(hash >> (28 - 4 * i)) & 0xF];
+    return CreateMutexA(nullptr, FALSE, name);
+}
+
 char* WritePadded(char* out, uint32_t value, size_t width) {
     char digits[10];
     const size_t length = WriteUnsigned(digits, value);
@@ -103,7 +120,9 @@ LogDetail OpenLogOutput() {
     std::memcpy(oldFilePath, setting, length);
     std::memcpy(oldFilePath + length, ".old", 5);
     file = OpenFile();
-    return file == INVALID_HANDLE_VALUE ? LogDetail::Off : detail;
+    if (file == INVALID_HANDLE_VALUE) return LogDetail::Off;
+    writers = WritersOf(filePath);
+    return detail;
 }
 
 size_t WriteLogStamp(char* out) {
@@ -136,9 +155,13 @@ void WriteLogOutput(const char* line, size_t length) {
         return;
     }
     if (file == INVALID_HANDLE_VALUE) return;
+    // A writer that does not give the file back within a second is not
+    // waited for longer: the line is written all the same.
+    const bool held = writers != nullptr && WaitForSingleObject(writers, 1000) != WAIT_TIMEOUT;
     StartAgainWhenFull();
     DWORD written;
     if (file != INVALID_HANDLE_VALUE) WriteFile(file, line, static_cast<DWORD>(length), &written, nullptr);
+    if (held) ReleaseMutex(writers);
 }
 
 const char* PluginPath() {

@@ -7,15 +7,15 @@ namespace {
 const char* KindName(ArgumentKind kind) {
     switch (kind) {
     case ArgumentKind::Number:
-        return "number";
+        return "a number";
     case ArgumentKind::Flag:
-        return "boolean";
+        return "a boolean";
     case ArgumentKind::Text:
-        return "string";
+        return "a string";
     case ArgumentKind::Object:
-        return "object";
+        return "an object";
     }
-    return "value";
+    return "a value";
 }
 
 }  // namespace
