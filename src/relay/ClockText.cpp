@@ -13,8 +13,7 @@ void WriteClockText(ClockText& clock, int64_t seconds) {
         hours = static_cast<uint32_t>(magnitude) / 3600;
         below = static_cast<uint32_t>(magnitude) % 3600;
     } else {
-        hours = magnitude / 3600;
-        below = static_cast<uint32_t>(magnitude % 3600);
+        hours = DivideWide(magnitude, 3600, below);
     }
     const uint32_t minutes = below / 60;
     const uint32_t rest = below % 60;

@@ -52,8 +52,24 @@ size_t WriteSigned(char* out, int32_t value) {
 // Beyond 32 bits, nine digits at a time.
 size_t WriteWideUnsigned(char* out, uint64_t value) {
     if (value <= UINT32_MAX) return WriteUnsigned(out, static_cast<uint32_t>(value));
-    constexpr uint32_t kNineDigits = 1000000000;
-    const size_t length = WriteWideUnsigned(out, value / kNineDigits);
-    WriteDigits(out + length, static_cast<uint32_t>(value % kNineDigits), 9);
+    uint32_t low;
+    const size_t length = WriteWideUnsigned(out, DivideWide(value, 1000000000, low));
+    WriteDigits(out + length, low, 9);
     return length + 9;
+}
+
+uint64_t DivideWide(uint64_t value, uint32_t divisor, uint32_t& remainder) {
+    uint64_t quotient = 0;
+    // Below twice the divisor, so within 33 bits.
+    uint64_t rest = 0;
+    for (int bit = 63; bit >= 0; --bit) {
+        rest = (rest << 1) | ((value >> bit) & 1);
+        quotient <<= 1;
+        if (rest >= divisor) {
+            rest -= divisor;
+            quotient |= 1;
+        }
+    }
+    remainder = static_cast<uint32_t>(rest);
+    return quotient;
 }
