@@ -121,8 +121,13 @@ void PageOutput::Close(bool nothingUncaught, bool nothingKept) {
 }
 
 void PageOutput::CloseAbruptly(AbruptEnd end, const char* why) {
-    PageOutput* output = runOutput;
-    if (!output || !output->tap_ || output->closed_)
+    if (runOutput)
+        runOutput->EndAbruptly(end, why);
+}
+
+void PageOutput::EndAbruptly(AbruptEnd end, const char* why) {
+    PageOutput* output = this;
+    if (!output->tap_ || output->closed_)
         return;
     output->closed_ = true;
     std::fflush(stdout);

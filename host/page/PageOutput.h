@@ -50,6 +50,10 @@ public:
     enum class AbruptEnd { Crash, TimeLimit };
     static void CloseAbruptly(AbruptEnd end, const char* why);
 
+protected:
+    // What CloseAbruptly does for this output; the same limits apply.
+    virtual void EndAbruptly(AbruptEnd end, const char* why);
+
 private:
     void Out(const std::string& line);
     // A TAP test point, with the failure and place as YAML when there is a
