@@ -79,7 +79,7 @@ class Run {
     if (!started) return this.finishWith(Status.NotStarted);
     timeLimit.start(this.options.timeout, [__dirname, path.join(__dirname, '..', '..', 'node_modules')],
       (place) => this.stoppedAtTimeLimit(place));
-    const status = this.options.page ? await this.runDocument() : this.runScripts();
+    const status = await (this.options.page ? this.runDocument() : this.runScripts());
     return this.finishWith(status);
   }
 
