@@ -267,7 +267,7 @@ class Run {
       },
       create() {
         const failure = run.create();
-        if (failure) fail(`host.create: ${failure}`);
+        if (failure) fail(failure);
         return run.window.plugin;
       },
     };
