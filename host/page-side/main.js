@@ -10,7 +10,7 @@ const { Run, Status } = require('./run');
 async function main() {
   const parsed = parse(process.argv.slice(2));
   if (parsed.refusal) {
-    fs.writeSync(2, `page-host: ${parsed.refusal}\n${UsageLine}`);
+    fs.writeSync(2, `npmorvane-host: ${parsed.refusal}\n${UsageLine}`);
     return Status.NotStarted;
   }
   if (parsed.options.help) {
@@ -22,12 +22,12 @@ async function main() {
     try {
       fs.accessSync(file, fs.constants.R_OK);
     } catch {
-      fs.writeSync(2, `page-host: cannot read ${file}\n${UsageLine}`);
+      fs.writeSync(2, `npmorvane-host: cannot read the page file ${file}\n${UsageLine}`);
       return Status.NotStarted;
     }
   }
   if (!options.pluginSide) {
-    fs.writeSync(2, `page-host: --plugin-side=EXE names the plug-in side (script/page gives it)\n${UsageLine}`);
+    fs.writeSync(2, `npmorvane-host: --plugin-side=EXE names the plug-in side (script/page gives it)\n${UsageLine}`);
     return Status.NotStarted;
   }
   return new Run(options).start();

@@ -25,7 +25,7 @@ const options = [
   ['--help', null, 'print this text', (v, o) => { o.help = true; return ''; }],
 ];
 
-const UsageLine = 'usage: page-host [OPTIONS] PAGE.html [DRIVER.js ...] | PAGE.js [more.js ...]\n';
+const UsageLine = 'usage: npmorvane-host [OPTIONS] PAGE.js [more.js ...]\n       npmorvane-host [OPTIONS] PAGE.html [DRIVER.js ...]\n';
 
 function usage() {
   const lines = options.map(([name, value, help]) => `  ${name}${value ? `=${value}` : ''}\n      ${help}\n`);
@@ -51,7 +51,7 @@ function parse(argv) {
     if (refusal) return { refusal };
   }
   if (parsed.help) return { options: parsed };
-  if (files.length === 0) return { refusal: 'no page to run' };
+  if (files.length === 0) return { refusal: 'no page file given' };
   if (/\.html?$/i.test(files[0])) {
     parsed.page = files[0];
     parsed.drivers = files.slice(1);
