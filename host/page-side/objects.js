@@ -90,6 +90,13 @@ class Objects {
     return this.fromWire(value);
   }
 
+  construct(id, args) {
+    const [answered, value] = this.channel.request(Message.Construct,
+      [new ObjectRef('P', id), ...args.map((arg) => this.toWire(arg))]);
+    if (!answered) this.fail(FailedCall);
+    return this.fromWire(value);
+  }
+
   // The function of a method, the same each time it is read.
   method(id, name) {
     const key = `${id}:${name}`;
@@ -140,7 +147,7 @@ class Objects {
         return own.has(name) || objects.hasMethod(id, name) || objects.hasProperty(id, name);
       },
       apply(_, __, args) { return objects.invokeDefault(id, args); },
-      construct() { return objects.fail(FailedCall); },
+      construct(_, args) { return objects.construct(id, args); },
     });
     this.wrappers.set(id, wrapper);
     if (!this.wrapperIds) this.wrapperIds = new Map();

@@ -45,7 +45,7 @@ function parse(argv) {
     const option = options.find(([known]) => known === name);
     if (!option) return { refusal: `unknown option ${name}` };
     if ((option[1] === null) !== (equals < 0)) {
-      return { refusal: option[1] === null ? `${name} takes no value` : `${name} takes a value: ${name}=${option[1]}` };
+      return { refusal: option[1] === null ? `${name} takes no value: ${argument}` : `${name} takes a value: ${name}=${option[1]}` };
     }
     const refusal = option[3](equals < 0 ? '' : argument.slice(equals + 1), parsed);
     if (refusal) return { refusal };

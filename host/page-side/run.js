@@ -225,6 +225,7 @@ class Run {
     const failure = this.create();
     if (failure) {
       this.output.host(`cannot embed the plug-in: ${failure}`);
+      this.channel.request(Message.Finish, [false]);
       return Status.NotStarted;
     }
     this.installHost();
@@ -240,7 +241,6 @@ class Run {
     this.window.plugin = null;
     const [id, object, failure] = this.channel.request(Message.New, [300, 150]);
     this.scriptEmbedding = { id, destroyed: false };
-    this.embeddings.live.set(this.scriptEmbedding, { id, object: object ? object.id : 0 });
     if (failure) return failure;
     this.window.plugin = this.objects.wrapper(object.id);
     return '';
@@ -262,7 +262,6 @@ class Run {
         const embedding = live();
         if (!embedding) fail('host.destroy: there is no embedding to destroy');
         embedding.destroyed = true;
-        run.embeddings.live.delete(embedding);
         run.channel.request(Message.Destroy, [embedding.id]);
       },
       create() {
@@ -310,10 +309,18 @@ class Run {
 
   teardown() {
     this.leaving = true;
-    if (this.embeddings) this.embeddings.destroyAll();
+    this.destroyEmbeddings();
     this.window.close();
-    const [clean] = this.channel.request(Message.Finish, []);
+    const [clean] = this.channel.request(Message.Finish, [true]);
     return this.verdict(clean);
+  }
+
+  destroyEmbeddings() {
+    this.embeddings.destroyAll();
+    if (this.scriptEmbedding && !this.scriptEmbedding.destroyed) {
+      this.scriptEmbedding.destroyed = true;
+      this.channel.request(Message.Destroy, [this.scriptEmbedding.id]);
+    }
   }
 
   verdict(clean) {
@@ -345,8 +352,8 @@ class Run {
     this.output.stoppedAtTimeLimit(why, where);
     this.ended = { status: Status.Crashed, why };
     this.leaving = true;
-    this.embeddings.destroyAll();
-    const [clean] = this.channel.request(Message.Finish, []);
+    this.destroyEmbeddings();
+    const [clean] = this.channel.request(Message.Finish, [true]);
     this.output.close(this.errors.count === 0, clean);
     this.channel.close().then(() => process.exit(Status.Crashed));
     process.exitCode = Status.Crashed;

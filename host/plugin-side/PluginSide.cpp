@@ -148,6 +148,7 @@ void PluginSide::Serve(FrameReader& request) {
     case Message::SetProperty:
     case Message::Invoke:
     case Message::InvokeDefault:
+    case Message::Construct:
         ObjectCall(message, request, answer);
         break;
     case Message::Component:
@@ -157,7 +158,7 @@ void PluginSide::Serve(FrameReader& request) {
         Pump(answer);
         break;
     case Message::Finish:
-        Finish(answer);
+        Finish(request.NextBool(), answer);
         break;
     default:
         answer.Bool(false);
@@ -264,7 +265,8 @@ void PluginSide::Destroy(FrameReader& request, FrameWriter& answer) {
 
 void PluginSide::ObjectCall(Message message, FrameReader& request, FrameWriter& answer) {
     NPObject* object = objects_.PluginObject(request.Next().id);
-    std::string name = message == Message::InvokeDefault ? std::string() : request.NextText();
+    bool named = message != Message::InvokeDefault && message != Message::Construct;
+    std::string name = named ? request.NextText() : std::string();
     if (!object) {
         answer.Bool(false).Void();
         return;
@@ -295,6 +297,11 @@ void PluginSide::ObjectCall(Message message, FrameReader& request, FrameWriter& 
     case Message::Invoke: {
         RunActivity activity("plugin." + name + "(" + listed + ")");
         answered = browser_.Invoke(nullptr, object, identifier, arguments.Values(), arguments.Count(), &result);
+        break;
+    }
+    case Message::Construct: {
+        RunActivity activity("new plugin(" + listed + ")");
+        answered = browser_.Construct(nullptr, object, arguments.Values(), arguments.Count(), &result);
         break;
     }
     default: {
@@ -392,7 +399,7 @@ void PluginSide::Pump(FrameWriter& answer) {
     answer.Int(dispatched);
 }
 
-void PluginSide::Finish(FrameWriter& answer) {
+void PluginSide::Finish(bool report, FrameWriter& answer) {
     for (auto& embedding : embeddings_)
         if (!embedding.second->IsDestroyed())
             NppCall("NPP_Destroy", [&] { return embedding.second->Destroy(); });
@@ -401,7 +408,7 @@ void PluginSide::Finish(FrameWriter& answer) {
     if (started_)
         NppCall("NP_Shutdown", [&] { return module_->Shutdown(); });
     started_ = false;
-    answer.Bool(Report());
+    answer.Bool(!report || Report());
 }
 
 bool PluginSide::Report() {

@@ -45,7 +45,8 @@ private:
     void ObjectCall(Message message, FrameReader& request, FrameWriter& answer);
     void Component(FrameReader& request, FrameWriter& answer);
     void Pump(FrameWriter& answer);
-    void Finish(FrameWriter& answer);
+    // The teardown; with `report`, the report of what the plug-in kept.
+    void Finish(bool report, FrameWriter& answer);
     bool Report();
     Embedding* Live(int32_t id) const;
     template <typename Call>
