@@ -27,7 +27,7 @@ const navigator = require('./navigator');
 const component = require('./component');
 const pageConsole = require('./console');
 const pageTests = require('./tests');
-const timeLimit = require('./timelimit');
+const { TimeLimit } = require('./timelimit');
 
 const MimeType = 'application/grid-plugin-version-1.0.0.1';
 const Status = { Passed: 0, Failed: 1, NotStarted: 2, Crashed: 3 };
@@ -77,8 +77,8 @@ class Run {
     const started = ready.values[ready.values.length - 1];
     this.discovered = navigator.readPlugins(ready.values.slice(0, -1));
     if (!started) return this.finishWith(Status.NotStarted);
-    timeLimit.start(this.options.timeout, [__dirname, path.join(__dirname, '..', '..', 'node_modules')],
-      (place) => this.stoppedAtTimeLimit(place));
+    this.limit = new TimeLimit(this.options.timeout);
+    this.limit.coverPageScripts();
     const status = await (this.options.page ? this.runDocument() : this.runScripts());
     return this.finishWith(status);
   }
@@ -160,6 +160,10 @@ class Run {
     }
     const virtualConsole = new VirtualConsole();
     virtualConsole.on('jsdomError', (error) => {
+      if (TimeLimit.isTimeOut(error.detail)) {
+        this.stoppedAtTimeLimit(shown(this.options.url ? o.page : pathToFileURL(file).href));
+        return;
+      }
       if (this.ended) return;
       if (error.type === 'resource loading' || /Could not load script/.test(error.message)) {
         this.errors.report(`${error.message}`, '');
@@ -207,10 +211,19 @@ class Run {
       this.errors.report(`cannot read ${file}: ${error.message}`);
       return;
     }
+    this.guarded(path.resolve(file), () =>
+      new vm.Script(code, { filename: path.resolve(file) }).runInContext(this.dom.getInternalVMContext(),
+        { timeout: this.limit.remaining() }));
+  }
+
+  // Page code under the time limit; an error it leaves uncaught is the
+  // page's, named at its place or else at `place`.
+  guarded(place, fn) {
     try {
-      new vm.Script(code, { filename: path.resolve(file) }).runInContext(this.dom.getInternalVMContext());
+      this.limit.run(fn);
     } catch (error) {
-      if (!this.ended) this.errors.report(error);
+      if (TimeLimit.isTimeOut(error)) this.stoppedAtTimeLimit(place);
+      else if (!this.ended) this.errors.report(error);
     }
   }
 
@@ -287,8 +300,10 @@ class Run {
         this.output.problem(`host: TIME LIMIT: ${this.timersPastLimit}`);
         return;
       }
-      const error = this.clock.runNext();
-      if (error && !this.ended) this.errors.report(error);
+      this.guarded('a timer of the page', () => {
+        const error = this.clock.runNext();
+        if (error) throw error;
+      });
     }
   }
 
@@ -297,11 +312,8 @@ class Run {
     const window = this.window;
     if (!this.ended) {
       for (const type of ['beforeunload', 'unload']) {
-        try {
-          window.dispatchEvent(new window.Event(type, { cancelable: type === 'beforeunload' }));
-        } catch (error) {
-          this.errors.report(error);
-        }
+        this.guarded(`the page's ${type} handlers`,
+          () => window.dispatchEvent(new window.Event(type, { cancelable: type === 'beforeunload' })));
       }
     }
     return this.teardown();
@@ -325,6 +337,10 @@ class Run {
 
   verdict(clean) {
     const uncaught = this.errors.count;
+    if (this.timeLimitPassed) {
+      this.output.close(uncaught === 0, clean);
+      return Status.Crashed;
+    }
     if (this.timersPastLimit) {
       this.output.stoppedAtTimeLimit(this.timersPastLimit, '');
       this.output.close(uncaught === 0, clean);
@@ -343,23 +359,15 @@ class Run {
     return Status.Failed;
   }
 
-  // Called on the page's thread by the time limit's watchdog, in the middle
-  // of the page's code.
+  // The page's code ran past the time limit while it ran `place`: the run
+  // ends there, tears down and reports, with status 3.
   stoppedAtTimeLimit(place) {
-    const where = place ? `${shown(place.url)}:${place.line}` : '';
+    if (this.timeLimitPassed) return;
     const why = `the run took longer than ${this.options.timeout} s (--timeout)`;
-    this.output.problem(`host: TIME LIMIT: ${why}${where ? `; it was running ${where}` : ''}`);
-    this.output.stoppedAtTimeLimit(why, where);
+    this.output.problem(`host: TIME LIMIT: ${why}${place ? `; it was running ${place}` : ''}`);
+    this.output.stoppedAtTimeLimit(why, place);
+    this.timeLimitPassed = true;
     this.ended = { status: Status.Crashed, why };
-    this.leaving = true;
-    this.destroyEmbeddings();
-    const [clean] = this.channel.request(Message.Finish, [true]);
-    this.output.close(this.errors.count === 0, clean);
-    this.channel.close().then(() => process.exit(Status.Crashed));
-    process.exitCode = Status.Crashed;
-    const sleeper = new Int32Array(new SharedArrayBuffer(4));
-    Atomics.wait(sleeper, 0, 0, 2000);
-    process.exit(Status.Crashed);
   }
 
   async finishWith(status) {

@@ -1,37 +1,47 @@
 'use strict';
-// The run's time limit for page code that never ends. A watchdog thread
-// pauses the page's thread through the inspector once the limit has
-// passed, reads the page's script and line where it stopped, and has the
-// page's thread end the run from there; the page cannot catch that.
-const { Worker } = require('worker_threads');
+// The run's time limit for page code that never ends. Every piece of page
+// code the host starts (a script of the page, a driver file, a timer, an
+// event of the page's leaving) runs under a vm time-out of what is left of
+// the limit, and so do the scripts that jsdom runs while it parses the page;
+// a page stopped so is named by its script, which Node can tell, though not
+// by the line, which it cannot.
+const vm = require('vm');
 
-const StopKey = Symbol.for('npmorvane.page-host.stop');
+class TimeLimit {
+  constructor(seconds) {
+    this.seconds = seconds;
+    this.deadline = Date.now() + seconds * 1000;
+    this.guard = vm.createContext({ call: null });
+  }
 
-const watchdog = `
-const { Session } = require('inspector');
-const { workerData } = require('worker_threads');
-setTimeout(() => {
-  const session = new Session();
-  session.connectToMainThread();
-  session.on('Debugger.paused', (message) => {
-    const frame = message.params.callFrames.find((f) => f.url && !f.url.startsWith('node:') &&
-      !workerData.own.some((folder) => f.url.includes(folder)));
-    const place = frame ? { url: frame.url, line: frame.location.lineNumber + 1 } : null;
-    session.post('Runtime.evaluate', {
-      expression: 'globalThis[Symbol.for("npmorvane.page-host.stop")](' + JSON.stringify(place) + ')',
-    });
-  });
-  session.post('Debugger.enable', () => session.post('Debugger.pause'));
-}, workerData.ms);
-`;
+  remaining() {
+    return Math.max(1, this.deadline - Date.now());
+  }
 
-// stop(place) runs on the page's thread when the limit passes while page
-// code runs; place is { url, line } or null.
-function start(seconds, own, stop) {
-  globalThis[StopKey] = stop;
-  const worker = new Worker(watchdog, { eval: true, workerData: { ms: seconds * 1000, own } });
-  worker.unref();
-  return worker;
+  static isTimeOut(error) {
+    return error !== null && typeof error === 'object' && /^Script execution timed out/.test(String(error.message));
+  }
+
+  // fn() under what is left of the limit.
+  run(fn) {
+    this.guard.call = fn;
+    try {
+      return vm.runInContext('call()', this.guard, { timeout: this.remaining() });
+    } finally {
+      this.guard.call = null;
+    }
+  }
+
+  // The scripts jsdom runs (it calls vm.runInContext for each) get the same
+  // limit.
+  coverPageScripts() {
+    const runInContext = vm.runInContext;
+    const limit = this;
+    vm.runInContext = function (code, context, options) {
+      const given = typeof options === 'object' && options !== null ? options : { filename: options };
+      return runInContext.call(this, code, context, { ...given, timeout: limit.remaining() });
+    };
+  }
 }
 
-module.exports = { start };
+module.exports = { TimeLimit };
