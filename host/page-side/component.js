@@ -43,8 +43,8 @@ function install(window, { channel, embeddings, onPosted }) {
       holdingMouseByTime(wParamValue, firstValue, secondValue) {
         const helper = 'component.holdingMouseByTime';
         const wParam = whole(wParamValue, helper, 'wParam', 0, 4294967295);
-        const first = whole(firstValue, helper, 'first', -2147483648, 2147483647);
-        const second = whole(secondValue, helper, 'second', -2147483648, 2147483647);
+        const first = whole(firstValue, helper, 'the first integer', -2147483648, 2147483647);
+        const second = whole(secondValue, helper, 'the second integer', -2147483648, 2147483647);
         return call('holding', { double: wParam }, first, second,
           `WM_HOLDINGMOUSEBYTIME (wParam ${wParam}, lParam ${first}, ${second})`)[0];
       },
@@ -64,11 +64,11 @@ function install(window, { channel, embeddings, onPosted }) {
       },
       reset() { call('reset'); },
       setAnswer(operation, answer) {
-        if (typeof answer !== 'boolean') fail('TypeError', `component.setAnswer: answer must be true or false, not ${String(answer)}`);
+        if (typeof answer !== 'boolean') fail('TypeError', `component.setAnswer: the answer must be true or false, not ${String(answer)}`);
         if (!call('setAnswer', String(operation), answer)[0]) fail('RangeError', `component.setAnswer: no bool answer for operation '${operation}'`);
       },
       setModuleAvailable(available) {
-        if (typeof available !== 'boolean') fail('TypeError', `component.setModuleAvailable: available must be true or false, not ${String(available)}`);
+        if (typeof available !== 'boolean') fail('TypeError', `component.setModuleAvailable: the value must be true or false, not ${String(available)}`);
         call('setModuleAvailable', available);
       },
     };
@@ -86,7 +86,7 @@ function install(window, { channel, embeddings, onPosted }) {
   component.of = (element) => {
     const id = embeddings.idOf(element);
     if (!id || !channel.request(Message.Component, [id, 'attached'])[0]) {
-      fail('TypeError', 'component.of: the element has no embedding with a component');
+      fail('TypeError', 'component.of: not an element with a component of the plug-in');
     }
     return binding(() => id);
   };

@@ -109,6 +109,7 @@ class Embeddings {
     const name = `${Embeddings.nameOf(element)} of ${this.place(element)}`;
     const embedding = { id, object: object ? object.id : 0, width, height };
     this.live.set(element, embedding);
+    if (embedding.object) this.placeScriptable(element, embedding);
     if (failure) {
       this.end(`cannot embed ${name}: ${failure}`);
       return;
@@ -128,6 +129,7 @@ class Embeddings {
 
   destroy(element, embedding) {
     this.live.delete(element);
+    if (embedding.proto) Object.setPrototypeOf(element, embedding.proto);
     this.channel.request(Message.Destroy, [embedding.id]);
   }
 
@@ -141,28 +143,21 @@ class Embeddings {
   // through its element, the page's own properties stay the element's.
   installScriptable() {
     const embeddings = this;
-    const objects = this.objects;
     for (const type of [this.window.HTMLEmbedElement, this.window.HTMLObjectElement]) {
       const proto = type.prototype;
       const base = Object.getPrototypeOf(proto);
       const scriptable = new Proxy(Object.create(base), {
+        // An element of the type not embedded yet when the page reaches for
+        // a name its element does not have: the pending mutations are
+        // delivered first, and a new embedding answers in its place.
         get(_, name, receiver) {
-          if (typeof name !== 'symbol' && receiver !== proto && embeddings.internal === 0) {
-            const embedding = embeddings.embeddingOf(receiver);
-            if (embedding && embedding.object) {
-              const member = objects.member(embedding.object, name);
-              if (member.found) return member.value;
-            }
-          }
+          if (embeddings.pendingFor(name, receiver, proto)) return receiver[name];
           return Reflect.get(base, name, receiver);
         },
         set(_, name, value, receiver) {
-          if (typeof name !== 'symbol' && receiver !== proto && embeddings.internal === 0 && !(name in base)) {
-            const embedding = embeddings.embeddingOf(receiver);
-            if (embedding && embedding.object && objects.hasProperty(embedding.object, name)) {
-              objects.setProperty(embedding.object, name, value);
-              return true;
-            }
+          if (embeddings.pendingFor(name, receiver, proto)) {
+            receiver[name] = value;
+            return true;
           }
           return Reflect.set(base, name, value, receiver);
         },
@@ -172,6 +167,47 @@ class Embeddings {
       });
       Object.setPrototypeOf(proto, scriptable);
     }
+  }
+
+  // The plug-in's scriptable object between the element and its
+  // prototype, as Firefox places it: its members come before the
+  // element's, and the page's own properties stay on the element.
+  placeScriptable(element, embedding) {
+    const objects = this.objects;
+    const embeddings = this;
+    const proto = Object.getPrototypeOf(element);
+    embedding.proto = proto;
+    const plugin = (name) => typeof name !== 'symbol' && embeddings.internal === 0 && embedding.object &&
+      embeddings.live.get(element) === embedding;
+    Object.setPrototypeOf(element, new Proxy(Object.create(proto), {
+      get(_, name, receiver) {
+        if (plugin(name)) {
+          const member = objects.member(embedding.object, name);
+          if (member.found) return member.value;
+        }
+        return Reflect.get(proto, name, receiver);
+      },
+      set(_, name, value, receiver) {
+        if (plugin(name) && !(name in proto) && objects.hasProperty(embedding.object, name)) {
+          objects.setProperty(embedding.object, name, value);
+          return true;
+        }
+        return Reflect.set(proto, name, value, receiver);
+      },
+      has(_, name) {
+        if (plugin(name) && (objects.hasMethod(embedding.object, name) || objects.hasProperty(embedding.object, name))) {
+          return true;
+        }
+        return Reflect.has(proto, name);
+      },
+    }));
+  }
+
+  pendingFor(name, element, proto) {
+    if (typeof name === 'symbol' || element === proto || this.internal > 0) return false;
+    if (this.live.has(element)) return false;
+    this.flush();
+    return this.live.has(element) && Object.getPrototypeOf(element) !== proto;
   }
 
   // The embedding's id for component.of(element); 0 when it has none.

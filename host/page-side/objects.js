@@ -144,7 +144,8 @@ class Objects {
       },
       has(_, name) {
         if (typeof name === 'symbol') return false;
-        return own.has(name) || objects.hasMethod(id, name) || objects.hasProperty(id, name);
+        return own.has(name) || objects.hasMethod(id, name) || objects.hasProperty(id, name) ||
+          name === 'toString' || name === 'valueOf';
       },
       apply(_, __, args) { return objects.invokeDefault(id, args); },
       construct(_, args) { return objects.construct(id, args); },

@@ -263,12 +263,17 @@ class Run {
     const run = this;
     const fail = (why) => { throw new run.window.Error(why); };
     const live = () => (run.scriptEmbedding && !run.scriptEmbedding.destroyed ? run.scriptEmbedding : null);
-    const side = (what) => { if (!Number.isInteger(what) || what < 0 || what > 32767) fail(`host.resize: each side must be a whole number from 0 to 32767, not ${what}`); return what; };
+    const side = (name, what) => {
+      if (typeof what !== 'number' || !Number.isInteger(what) || what < 0 || what > 32767) {
+        fail(`host.resize: the ${name} must be a whole number from 0 to 32767, not ${what}`);
+      }
+      return what;
+    };
     this.window.host = {
       resize(width, height) {
         const embedding = live();
         if (!embedding) fail('host.resize: there is no embedding to resize');
-        const [failure] = run.channel.request(Message.SetWindow, [embedding.id, side(width), side(height)]);
+        const [failure] = run.channel.request(Message.SetWindow, [embedding.id, side('width', width), side('height', height)]);
         if (failure) fail(`host.resize: ${failure}`);
       },
       destroy() {

@@ -21,7 +21,7 @@ fail() {
   failures=$((failures + 1))
 }
 
-host_options=$("$emulator" "$host" --help </dev/null | sed -n 's/^  \(--[a-z]*\).*/\1/p' | grep -vx -- '--plugin-side\|--help')
+host_options=$("$emulator" "$host" --help </dev/null | sed -n 's/^  \(--[a-z-]*\).*/\1/p' | grep -vx -- '--plugin-side\|--help')
 [ -n "$host_options" ] || fail "the page host's --help lists no options"
 
 # arguments | the status
