@@ -177,8 +177,11 @@ class Embeddings {
     const embeddings = this;
     const proto = Object.getPrototypeOf(element);
     embedding.proto = proto;
-    const plugin = (name) => typeof name !== 'symbol' && embeddings.internal === 0 && embedding.object &&
-      embeddings.live.get(element) === embedding;
+    const plugin = (name) => {
+      if (typeof name === 'symbol' || embeddings.internal > 0 || !embedding.object) return false;
+      embeddings.flush();
+      return embeddings.live.get(element) === embedding;
+    };
     Object.setPrototypeOf(element, new Proxy(Object.create(proto), {
       get(_, name, receiver) {
         if (plugin(name)) {

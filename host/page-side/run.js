@@ -186,6 +186,10 @@ class Run {
     });
     await loaded;
     if (!this.ended) this.embeddings.sync();
+    // What the page's load left due at once (jQuery's ready handlers, for
+    // one) runs before the drivers, as a browser runs it before a person
+    // could act.
+    await this.runTimers(0);
     for (const driver of o.drivers) {
       if (this.ended) break;
       this.runFile(driver);
@@ -292,13 +296,14 @@ class Run {
 
   // The page's timers, each at its time on the page's clock, with the
   // component's posted messages between them, until none is left.
-  async runTimers() {
+  async runTimers(until = Infinity) {
     const limit = this.options.timeout * 1000;
     for (;;) {
       await new Promise((resolve) => setImmediate(resolve));
       if (this.ended) return;
       if (this.postedPending) continue;
       if (this.clock.pending() === 0) return;
+      if (this.clock.nextDue() > this.clock.elapsed() + until) return;
       if (this.clock.nextDue() > limit) {
         this.timersPastLimit = `the page's timers ran past ${this.options.timeout} s (--timeout) on the page's clock; ${
           plural(this.clock.pending(), 'timer was', 'timers were')} left`;

@@ -57,10 +57,14 @@ uintptr_t Unsigned(const FrameValue& value) {
 void Describe(FrameWriter& ready, const PluginFile& file) {
     VersionResource version(file.path);
     std::string path = Utf8Of(file.path);
+    VS_FIXEDFILEINFO fixed = version.Fixed();
+    std::string number = std::to_string(HIWORD(fixed.dwFileVersionMS)) + "." +
+                         std::to_string(LOWORD(fixed.dwFileVersionMS)) + "." +
+                         std::to_string(HIWORD(fixed.dwFileVersionLS)) + "." + std::to_string(LOWORD(fixed.dwFileVersionLS));
     ready.String(file.productName)
         .String(file.description)
         .String(path.substr(path.find_last_of("\\/") + 1))
-        .String(version.String("FileVersion"));
+        .String(number);
     std::vector<std::string> descriptions = Split(version.String("FileOpenName"));
     std::vector<std::string> suffixes = Split(version.String("FileExtents"));
     for (size_t i = 0; i < file.mimeTypes.size(); ++i)
