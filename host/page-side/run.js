@@ -115,6 +115,10 @@ class Run {
     this.clock = new PageClock(window);
     window.addEventListener('error', (event) => {
       event.preventDefault();
+      if (TimeLimit.isTimeOut(event.error)) {
+        this.stoppedAtTimeLimit(this.limit.running ? shown(this.limit.running) : '');
+        return;
+      }
       this.errors.report(event.error !== undefined ? event.error : event.message,
         event.filename ? `${shown(event.filename)}:${event.lineno}` : '');
     });
@@ -377,6 +381,7 @@ class Run {
     this.output.problem(`host: TIME LIMIT: ${why}${place ? `; it was running ${place}` : ''}`);
     this.output.stoppedAtTimeLimit(why, place);
     this.timeLimitPassed = true;
+    this.limit.passed = true;
     this.ended = { status: Status.Crashed, why };
   }
 

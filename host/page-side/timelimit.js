@@ -12,6 +12,10 @@ class TimeLimit {
     this.seconds = seconds;
     this.deadline = Date.now() + seconds * 1000;
     this.guard = vm.createContext({ call: null });
+    this.passed = false;
+    // The address of the page's script that jsdom runs, while it runs, and
+    // after it when the time limit stopped it.
+    this.running = null;
   }
 
   remaining() {
@@ -22,8 +26,9 @@ class TimeLimit {
     return error !== null && typeof error === 'object' && /^Script execution timed out/.test(String(error.message));
   }
 
-  // fn() under what is left of the limit.
+  // fn() under what is left of the limit; nothing once it has passed.
   run(fn) {
+    if (this.passed) return undefined;
     this.guard.call = fn;
     try {
       return vm.runInContext('call()', this.guard, { timeout: this.remaining() });
@@ -38,8 +43,13 @@ class TimeLimit {
     const runInContext = vm.runInContext;
     const limit = this;
     vm.runInContext = function (code, context, options) {
+      if (limit.passed) return undefined;
       const given = typeof options === 'object' && options !== null ? options : { filename: options };
-      return runInContext.call(this, code, context, { ...given, timeout: limit.remaining() });
+      const outer = limit.running;
+      limit.running = given.filename;
+      const result = runInContext.call(this, code, context, { ...given, timeout: limit.remaining() });
+      limit.running = outer;
+      return result;
     };
   }
 }
