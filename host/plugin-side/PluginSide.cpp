@@ -1,6 +1,5 @@
 #include "PluginSide.h"
 
-#include "PageOptions.h"
 #include "PluginFinder.h"
 #include "RunActivity.h"
 #include "VersionResource.h"
@@ -11,6 +10,9 @@
 namespace host {
 
 namespace {
+
+// The type under which pages embed the plug-in.
+constexpr char PageMimeType[] = "application/grid-plugin-version-1.0.0.1";
 
 std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L"\\/") + 1); }
 
