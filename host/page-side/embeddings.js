@@ -227,4 +227,4 @@ class Embeddings {
   }
 }
 
-module.exports = { Embeddings, dimension };
+module.exports = { Embeddings };

@@ -7,11 +7,7 @@ const path = require('path');
 
 const definitions = fs.readFileSync(path.join(__dirname, '..', 'protocol', 'Messages.def'), 'utf8');
 const Message = {};
-const names = {};
-for (const [, name, code] of definitions.matchAll(/^MESSAGE\((\w+), (\d+),/gm)) {
-  Message[name] = Number(code);
-  names[code] = name;
-}
+for (const [, name, code] of definitions.matchAll(/^MESSAGE\((\w+), (\d+),/gm)) Message[name] = Number(code);
 
 // A value on the wire: objects by their side and id.
 class ObjectRef {
@@ -99,4 +95,4 @@ function decode(bytes) {
   return { code: bytes[0], values };
 }
 
-module.exports = { Message, names, ObjectRef, encode, decode };
+module.exports = { Message, ObjectRef, encode, decode };

@@ -9,7 +9,7 @@
 const fs = require('fs');
 const path = require('path');
 const vm = require('vm');
-const { pathToFileURL, fileURLToPath } = require('url');
+const { pathToFileURL } = require('url');
 const { JSDOM, VirtualConsole } = require('jsdom');
 // The element's place in the markup while the page is being parsed, before
 // the JSDOM object that offers it exists (jsdom is pinned).
@@ -135,6 +135,7 @@ class Run {
   end(status, why) {
     if (this.ended) return;
     this.ended = { status, why };
+    if (this.limit) this.limit.stopPage();
     this.output.host(why);
     throw new this.window.Error(why);
   }
@@ -381,7 +382,7 @@ class Run {
     this.output.problem(`host: TIME LIMIT: ${why}${place ? `; it was running ${place}` : ''}`);
     this.output.stoppedAtTimeLimit(why, place);
     this.timeLimitPassed = true;
-    this.limit.passed = true;
+    this.limit.stopPage();
     this.ended = { status: Status.Crashed, why };
   }
 

@@ -26,7 +26,13 @@ class TimeLimit {
     return error !== null && typeof error === 'object' && /^Script execution timed out/.test(String(error.message));
   }
 
-  // fn() under what is left of the limit; nothing once it has passed.
+  // No further page code runs: the run has ended.
+  stopPage() {
+    this.passed = true;
+  }
+
+  // fn() under what is left of the limit; nothing once it has passed or
+  // the run has ended.
   run(fn) {
     if (this.passed) return undefined;
     this.guard.call = fn;
