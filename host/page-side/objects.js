@@ -21,6 +21,7 @@ class Objects {
     this.pageIds = new Map();
     this.nextPageId = 1;
     this.wrappers = new Map();
+    this.wrapperIds = new Map();
     this.methods = new Map();
   }
 
@@ -29,7 +30,7 @@ class Objects {
     if (value === undefined || value === null || typeof value === 'boolean' || typeof value === 'string') return value;
     if (typeof value === 'number') return this.numbers === 'double' ? { double: value } : value;
     if (typeof value === 'bigint' || typeof value === 'symbol') return String(value);
-    const plugin = this.pluginIdOf(value);
+    const plugin = this.wrapperIds.get(value);
     if (plugin !== undefined) return new ObjectRef('P', plugin);
     let id = this.pageIds.get(value);
     if (id === undefined) {
@@ -51,10 +52,6 @@ class Objects {
     const value = this.pageById.get(id);
     this.pageById.delete(id);
     this.pageIds.delete(value);
-  }
-
-  pluginIdOf(value) {
-    return this.wrapperIds ? this.wrapperIds.get(value) : undefined;
   }
 
   fail(message) {
@@ -151,7 +148,6 @@ class Objects {
       construct(_, args) { return objects.construct(id, args); },
     });
     this.wrappers.set(id, wrapper);
-    if (!this.wrapperIds) this.wrapperIds = new Map();
     this.wrapperIds.set(wrapper, id);
     return wrapper;
   }
