@@ -6,6 +6,7 @@
 const fs = require('fs');
 const { parse, usage, UsageLine } = require('./options');
 const { Run, Status } = require('./run');
+const supervisor = require('./supervisor');
 
 async function main() {
   const parsed = parse(process.argv.slice(2));
@@ -30,6 +31,7 @@ async function main() {
     fs.writeSync(2, `npmorvane-host: --plugin-side=EXE names the plug-in side (script/page gives it)\n${UsageLine}`);
     return Status.NotStarted;
   }
+  if (!supervisor.isChild()) return supervisor.supervise(__filename, process.argv.slice(2), options.timeout);
   return new Run(options).start();
 }
 

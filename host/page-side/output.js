@@ -7,6 +7,7 @@
 // run is stopped at the time limit or by a crash. Written synchronously, so
 // that the lines of both sides, which share the streams, stay in order.
 const fs = require('fs');
+const supervisor = require('./supervisor');
 
 const TimeLimitCheck = 'the run ended within its time limit';
 const CrashCheck = 'the run ended without a crash';
@@ -39,11 +40,22 @@ class Output {
   console(text) { this.out(text); }
   problem(text) { this.write(2, text.endsWith('\n') ? text : `${text}\n`); }
 
-  testStarted(name) { this.running = name; }
+  testStarted(name) {
+    this.running = name;
+    this.report();
+  }
+
+  // What the supervisor needs to close the stream of a run stuck for good.
+  report(place) {
+    if (place !== undefined) this.place = place;
+    supervisor.report({ tap: this.tap, passed: this.passed, failed: this.failed, running: this.running,
+      closed: this.closed, place: this.place });
+  }
 
   test(name, failure, place) {
     this.running = null;
     if (failure) this.failed++; else this.passed++;
+    this.report();
     if (!this.tap) {
       this.out(failure ? `FAILED - ${name}: ${failure}${place ? ` (${place})` : ''}` : `ok - ${name}`);
       return;
@@ -70,6 +82,7 @@ class Output {
       this.test(this.running, stop ? `${StoppedInTest}: ${stop.why}` : StoppedInTest, stop ? stop.place : '');
     }
     this.closed = true;
+    this.report();
     const tests = this.passed + this.failed;
     if (this.tap) {
       let number = tests;
@@ -87,6 +100,7 @@ class Output {
   closeAbruptly(crash, why) {
     if (!this.tap || this.closed) return;
     this.closed = true;
+    this.report();
     let number = this.passed + this.failed;
     const failed = (name) => this.write(1, `not ok ${++number} - ${name}\n  ---\n  message: ${quoted(why)}\n  ...\n`);
     if (this.running !== null) failed(this.running);

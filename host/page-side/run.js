@@ -177,6 +177,7 @@ class Run {
       }
     });
     const loaded = new Promise((resolve) => { this.loadedResolve = resolve; });
+    this.output.report(`${o.page} while it loads (its scripts, events and listeners)`);
     this.dom = new JSDOM(html, {
       url: o.url || pathToFileURL(file).href,
       runScripts: 'dangerously',
@@ -228,6 +229,7 @@ class Run {
   // Page code under the time limit; an error it leaves uncaught is the
   // page's, named at its place or else at `place`.
   guarded(place, fn) {
+    this.output.report(place);
     try {
       this.limit.run(fn);
     } catch (error) {
