@@ -1,7 +1,7 @@
 # Runs the page host and checks how the run ended: its exit status, a regular
 # expression the output must match, one it must not match, and that no line
 # ends in CR.
-#   cmake -DEMULATOR=wine -DHOST=npmorvane-host.exe "-DARGUMENTS=--tap|page.js" -DSTATUS=1
+#   cmake -DEMULATOR=node -DHOST=host/page-side/main.js "-DARGUMENTS=--plugin-side=EXE|--tap|page.js" -DSTATUS=1
 #         -DEXPECTED=... [-DUNEXPECTED=...] -P ExpectRun.cmake
 string(REPLACE "|" ";" arguments "${ARGUMENTS}")
 execute_process(

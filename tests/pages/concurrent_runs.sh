@@ -5,7 +5,7 @@
 #   concurrent_runs.sh WINE_ENV BIN_FOLDER PAGES_FOLDER
 set -euo pipefail
 . "$1"
-host=$2/npmorvane-host.exe
+host=("node" "$(cd "$(dirname "$0")/../.." && pwd)/host/page-side/main.js" "--plugin-side=$2/npmorvane-plugin.exe")
 pages=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -29,10 +29,10 @@ expect() {
   grep -qF "$line" "$work/$name"
 }
 
-run slow wine_isolated wine "$host" "$pages/slow.js" &
+run slow wine_isolated "${host[@]}" "$pages/slow.js" &
 slow=$!
 sleep 2
-run short wine_isolated wine "$host" "$pages/mistake.js"
+run short wine_isolated "${host[@]}" "$pages/mistake.js"
 expect short 1 "uncaught TypeError"
 wait $slow
 expect slow 0 "the slow page ran to its end"
@@ -40,7 +40,7 @@ expect slow 0 "the slow page ran to its end"
 # The run's own server, stopped while the page runs: Wine then ends the page
 # host with status 0, which must not count.
 stopped_under_the_page() {
-  wine "$host" "$pages/slow.js" &
+  "${host[@]}" "$pages/slow.js" &
   sleep 3
   wineserver -k
   wait $! || true

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # script/page --help: script/page's own usage, with its two forms (PAGE.html
-# and PAGE.js) and every option of the page host but --document, which
+# and PAGE.js) and every option of the page host but --plugin-side, which
 # script/page gives the host itself; answered by a copy of script/page
 # alone, so without setting the machine up or building. With no argument
 # it shows the usage as a usage error.
-#   page_script_usage.sh SCRIPT_PAGE EMULATOR HOST.exe
+#   page_script_usage.sh SCRIPT_PAGE node PAGE_SIDE.js
 set -euo pipefail
 script=$(realpath "$1")
 emulator=$2
@@ -21,7 +21,7 @@ fail() {
   failures=$((failures + 1))
 }
 
-host_options=$("$emulator" "$host" --help </dev/null | sed -n 's/^  \(--[a-z]*\).*/\1/p' | grep -vx -- '--document\|--help')
+host_options=$("$emulator" "$host" --help </dev/null | sed -n 's/^  \(--[a-z-]*\).*/\1/p' | grep -vx -- '--plugin-side\|--help')
 [ -n "$host_options" ] || fail "the page host's --help lists no options"
 
 # arguments | the status
@@ -38,14 +38,14 @@ for run in "${runs[@]}"; do
     fail "script/page $arguments: status $status, expected $expected"
     continue
   fi
-  [ "$(head -n 2 "$usage")" = "usage: script/page [OPTIONS] PAGE.html
+  [ "$(head -n 2 "$usage")" = "usage: script/page [OPTIONS] PAGE.html [DRIVER.js ...]
        script/page [OPTIONS] PAGE.js [more.js ...]" ] || fail "script/page $arguments begins: $(head -n 2 "$usage")"
   ! grep -q "npmorvane-host \[OPTIONS\]" "$usage" || fail "script/page $arguments shows the page host's usage"
   grep -q "^Exit status: 0 passed" "$usage" || fail "script/page $arguments does not tell the exit statuses"
   for option in $host_options; do
     grep -q -- "^  $option[= ]" "$usage" || fail "script/page $arguments does not tell the page host's option $option"
   done
-  ! grep -q -- "--document" "$usage" || fail "script/page $arguments offers --document, which it gives the host itself"
+  ! grep -q -- "--plugin-side" "$usage" || fail "script/page $arguments offers --plugin-side, which it gives the host itself"
   [ "$expected" -ne 0 ] || [ ! -s "$work/err" ] || fail "script/page $arguments wrote to the standard error: $(cat "$work/err")"
   echo "script/page $arguments: status $status, its own usage"
 done

@@ -8,6 +8,7 @@ set -euo pipefail
 . "$1"
 bin=$2
 page=$3
+page_side=$(cd "$(dirname "$0")/../.." && pwd)/host/page-side/main.js
 
 # Each step says when it starts: the fresh prefix alone takes about 10 s.
 step() { echo "registration test, ${SECONDS} s: $*"; }
@@ -20,7 +21,7 @@ empty=$(winepath -w "$work/empty")
 # and fails unless it exits with the status given.
 run_host() {
   local expected=$1 status=0
-  output=$(wine_run wine "$bin/npmorvane-host.exe" "--plugins=$empty" "$page") || status=$?
+  output=$(wine_run node "$page_side" "--plugin-side=$bin/npmorvane-plugin.exe" "--plugins=$empty" "$page") || status=$?
   echo "$output"
   [ "$status" -eq "$expected" ]
 }

@@ -82,7 +82,8 @@ wine_run wine reg query "$(key_of "$PRODUCT_VERSION")" /s >"$work/installed-key"
 step "the page host finds the plug-in through the registry alone"
 mkdir "$work/empty"
 status=0
-output=$(wine_run wine "$bin/npmorvane-host.exe" "--plugins=$(winepath -w "$work/empty")" "$page") || status=$?
+output=$(wine_run node "$here/../../host/page-side/main.js" "--plugin-side=$bin/npmorvane-plugin.exe" \
+  "--plugins=$(winepath -w "$work/empty")" "$page") || status=$?
 echo "$output" | head -3
 [ "$status" -eq 0 ] || { echo "$output"; fail "the page host answered $status"; }
 grep -qF "$folder_win\\npMorvane.dll" <<<"$output" || fail "the host did not take the installed plug-in"

@@ -1,0 +1,399 @@
+'use strict';
+// One run of the page host: starts the plug-in side, makes the page's
+// window with jsdom (the plug-in's navigator entries, component, console,
+// test() and assert, the page's clock), loads the page as a browser does,
+// runs the driver files after its load event, then its timers and the
+// component's posted messages, and leaves the page as a browser does:
+// beforeunload and unload, every embedding destroyed, NP_Shutdown, and the
+// report of what the plug-in did not give back.
+const fs = require('fs');
+const path = require('path');
+const vm = require('vm');
+const { pathToFileURL } = require('url');
+const { JSDOM, VirtualConsole } = require('jsdom');
+// The element's place in the markup while the page is being parsed, before
+// the JSDOM object that offers it exists (jsdom is pinned).
+const { implForWrapper } = require('jsdom/lib/jsdom/living/generated/utils');
+const { Channel } = require('./channel');
+const { Message } = require('./protocol');
+const { Output } = require('./output');
+const { Objects } = require('./objects');
+const { Embeddings } = require('./embeddings');
+const { UncaughtErrors } = require('./errors');
+const { PageClock } = require('./timers');
+const { PageResources } = require('./resources');
+const { shown } = require('./places');
+const navigator = require('./navigator');
+const component = require('./component');
+const pageConsole = require('./console');
+const pageTests = require('./tests');
+const { TimeLimit } = require('./timelimit');
+
+const MimeType = 'application/grid-plugin-version-1.0.0.1';
+const Status = { Passed: 0, Failed: 1, NotStarted: 2, Crashed: 3 };
+const ScriptPage = '<!DOCTYPE html><html><head></head><body></body></html>';
+
+const plural = (count, one, many) => `${count} ${count === 1 ? one : many}`;
+
+class Run {
+  constructor(options) {
+    this.options = options;
+    this.output = new Output(options.tap);
+    this.errors = new UncaughtErrors(this.output);
+    this.ended = null;
+    this.postedPending = false;
+  }
+
+  pluginSideCommand() {
+    const o = this.options;
+    const args = [o.pluginSide, `--timeout=${o.timeout}`];
+    if (o.plugins !== undefined) args.push(`--plugins=${o.plugins}`);
+    if (o.trace) args.push('--trace');
+    if (o.tap) args.push('--tap');
+    if (o.log) args.push('--log');
+    return ['wine', ...args];
+  }
+
+  // The plug-in side ended at once: its standard error told where.
+  abrupt(crash, why) {
+    this.output.closeAbruptly(crash, why);
+    process.exit(Status.Crashed);
+  }
+
+  async start() {
+    this.channel = new Channel(this.pluginSideCommand(), {
+      server: (code, values) => this.serve(code, values),
+      onEnded: ([kind, why]) => this.abrupt(kind === 0, why),
+      onGone: () => {
+        this.output.problem('host: the plug-in side ended without a word');
+        this.abrupt(true, 'the plug-in side ended');
+      },
+    });
+    const ready = this.channel.ready(this.options.timeout * 1000);
+    if (!ready || ready.code !== Message.Ready) {
+      this.output.problem('host: the plug-in side did not start (is Wine set up? script/page sets it up)');
+      return this.finishWith(Status.NotStarted);
+    }
+    const started = ready.values[ready.values.length - 1];
+    this.discovered = navigator.readPlugins(ready.values.slice(0, -1));
+    if (!started) return this.finishWith(Status.NotStarted);
+    this.limit = new TimeLimit(this.options.timeout);
+    this.limit.coverPageScripts();
+    const status = await (this.options.page ? this.runDocument() : this.runScripts());
+    return this.finishWith(status);
+  }
+
+  serve(code, values) {
+    if (code === Message.Release) {
+      this.objects.release(values[0].id);
+      return null;
+    }
+    return this.objects.serve(code, values, (error) => this.errors.report(error));
+  }
+
+  // What every page's window has, before any of the page's code runs.
+  install(window) {
+    this.window = window;
+    this.objects = new Objects(window, this.options.numbers);
+    this.objects.channel = this.channel;
+    navigator.install(window, this.discovered);
+    pageConsole.install(window, this.output);
+    pageTests.install(window, this.output);
+    this.embeddings = new Embeddings(window, {
+      mimeType: MimeType,
+      objects: this.objects,
+      channel: this.channel,
+      output: this.output,
+      place: (element) => this.placeOf(element),
+      end: (why) => this.end(Status.NotStarted, why),
+    });
+    component.install(window, {
+      channel: this.channel,
+      embeddings: this.embeddings,
+      onPosted: () => this.schedulePump(),
+    });
+    this.clock = new PageClock(window);
+    window.addEventListener('error', (event) => {
+      event.preventDefault();
+      if (TimeLimit.isTimeOut(event.error)) {
+        this.stoppedAtTimeLimit(this.limit.running ? shown(this.limit.running) : '');
+        return;
+      }
+      this.errors.report(event.error !== undefined ? event.error : event.message,
+        event.filename ? `${shown(event.filename)}:${event.lineno}` : '');
+    });
+  }
+
+  // The page's file and line of an element from the markup; an element made
+  // by script has none.
+  placeOf(element) {
+    const location = this.options.page ? implForWrapper(element).sourceCodeLocation : null;
+    return location ? `${this.options.page}:${location.startLine}` : `${this.options.page || 'the page'} (made by script)`;
+  }
+
+  // Ends the run where it is: no further script, listener or timer runs.
+  end(status, why) {
+    if (this.ended) return;
+    this.ended = { status, why };
+    if (this.limit) this.limit.stopPage();
+    this.output.host(why);
+    throw new this.window.Error(why);
+  }
+
+  // Posted component messages run from the page side's event loop, as a
+  // browser's plug-in process delivers them.
+  schedulePump() {
+    if (this.postedPending) return;
+    this.postedPending = true;
+    setImmediate(() => this.pump());
+  }
+
+  pump() {
+    this.postedPending = false;
+    if (!this.leaving) this.channel.request(Message.Pump, []);
+  }
+
+  async runDocument() {
+    const o = this.options;
+    const file = path.resolve(o.page);
+    let html;
+    try {
+      html = fs.readFileSync(file, 'utf8');
+    } catch (error) {
+      this.output.problem(`host: cannot read ${o.page}: ${error.message}`);
+      return Status.NotStarted;
+    }
+    const virtualConsole = new VirtualConsole();
+    virtualConsole.on('jsdomError', (error) => {
+      if (TimeLimit.isTimeOut(error.detail)) {
+        this.stoppedAtTimeLimit(shown(this.options.url ? o.page : pathToFileURL(file).href));
+        return;
+      }
+      if (this.ended) return;
+      if (error.type === 'resource loading' || /Could not load script/.test(error.message)) {
+        this.errors.report(`${error.message}`, '');
+      } else {
+        this.errors.report(error.detail !== undefined ? error.detail : error);
+      }
+    });
+    const loaded = new Promise((resolve) => { this.loadedResolve = resolve; });
+    this.output.report(`${o.page} while it loads (its scripts, events and listeners)`);
+    this.dom = new JSDOM(html, {
+      url: o.url || pathToFileURL(file).href,
+      runScripts: 'dangerously',
+      resources: new PageResources({ root: o.root, refuse: (why) => this.refuse(why) }),
+      includeNodeLocations: true,
+      pretendToBeVisual: true,
+      virtualConsole,
+      beforeParse: (window) => {
+        this.install(window);
+        window.addEventListener('load', () => this.loadedResolve());
+      },
+    });
+    await loaded;
+    if (!this.ended) this.embeddings.sync();
+    // What the page's load left due at once (jQuery's ready handlers, for
+    // one) runs before the drivers, as a browser runs it before a person
+    // could act.
+    await this.runTimers(0);
+    for (const driver of o.drivers) {
+      if (this.ended) break;
+      this.runFile(driver);
+    }
+    await this.runTimers();
+    return this.leave();
+  }
+
+  refuse(why) {
+    try {
+      this.end(Status.Failed, why);
+    } catch {
+      // the run ends here; the page gets no further turn
+    }
+    this.loadedResolve();
+  }
+
+  runFile(file) {
+    let code;
+    try {
+      code = fs.readFileSync(file, 'utf8');
+    } catch (error) {
+      this.errors.report(`cannot read ${file}: ${error.message}`);
+      return;
+    }
+    this.guarded(path.resolve(file), () =>
+      new vm.Script(code, { filename: path.resolve(file) }).runInContext(this.dom.getInternalVMContext(),
+        { timeout: this.limit.remaining() }));
+  }
+
+  // Page code under the time limit; an error it leaves uncaught is the
+  // page's, named at its place or else at `place`.
+  guarded(place, fn) {
+    this.output.report(place);
+    try {
+      this.limit.run(fn);
+    } catch (error) {
+      if (TimeLimit.isTimeOut(error)) this.stoppedAtTimeLimit(place);
+      else if (!this.ended) this.errors.report(error);
+    }
+  }
+
+  // A page of script files: one embedding made by the host, the page's
+  // `plugin` and `host`, and the files in order in one global scope.
+  runScripts() {
+    this.dom = new JSDOM(ScriptPage, {
+      runScripts: 'outside-only',
+      pretendToBeVisual: true,
+      beforeParse: (window) => this.install(window),
+    });
+    const failure = this.create();
+    if (failure) {
+      this.output.host(`cannot embed the plug-in: ${failure}`);
+      this.channel.request(Message.Finish, [false]);
+      return Status.NotStarted;
+    }
+    this.installHost();
+    for (const file of this.options.scripts) {
+      if (this.ended) break;
+      this.runFile(file);
+    }
+    return this.runTimers().then(() => this.leave());
+  }
+
+  create() {
+    if (this.scriptEmbedding && !this.scriptEmbedding.destroyed) return 'the page has its embedding already; host.destroy() it first';
+    this.window.plugin = null;
+    const [id, object, failure] = this.channel.request(Message.New, [300, 150]);
+    this.scriptEmbedding = { id, destroyed: false };
+    if (failure) return failure;
+    this.window.plugin = this.objects.wrapper(object.id);
+    return '';
+  }
+
+  installHost() {
+    const run = this;
+    const fail = (why) => { throw new run.window.Error(why); };
+    const live = () => (run.scriptEmbedding && !run.scriptEmbedding.destroyed ? run.scriptEmbedding : null);
+    const side = (name, what) => {
+      if (typeof what !== 'number' || !Number.isInteger(what) || what < 0 || what > 32767) {
+        fail(`host.resize: the ${name} must be a whole number from 0 to 32767, not ${what}`);
+      }
+      return what;
+    };
+    this.window.host = {
+      resize(width, height) {
+        const embedding = live();
+        if (!embedding) fail('host.resize: there is no embedding to resize');
+        const [failure] = run.channel.request(Message.SetWindow, [embedding.id, side('width', width), side('height', height)]);
+        if (failure) fail(`host.resize: ${failure}`);
+      },
+      destroy() {
+        const embedding = live();
+        if (!embedding) fail('host.destroy: there is no embedding to destroy');
+        embedding.destroyed = true;
+        run.channel.request(Message.Destroy, [embedding.id]);
+      },
+      create() {
+        const failure = run.create();
+        if (failure) fail(failure);
+        return run.window.plugin;
+      },
+    };
+  }
+
+  // The page's timers, each at its time on the page's clock, with the
+  // component's posted messages between them, until none is left.
+  async runTimers(until = Infinity) {
+    const limit = this.options.timeout * 1000;
+    for (;;) {
+      await new Promise((resolve) => setImmediate(resolve));
+      if (this.ended) return;
+      if (this.postedPending) continue;
+      if (this.clock.pending() === 0) return;
+      if (this.clock.nextDue() > this.clock.elapsed() + until) return;
+      if (this.clock.nextDue() > limit) {
+        this.timersPastLimit = `the page's timers ran past ${this.options.timeout} s (--timeout) on the page's clock; ${
+          plural(this.clock.pending(), 'timer was', 'timers were')} left`;
+        this.output.problem(`host: TIME LIMIT: ${this.timersPastLimit}`);
+        return;
+      }
+      this.guarded('a timer of the page', () => {
+        const error = this.clock.runNext();
+        if (error) throw error;
+      });
+    }
+  }
+
+  // Leaving the page, in a browser's order.
+  leave() {
+    const window = this.window;
+    if (!this.ended) {
+      for (const type of ['beforeunload', 'unload']) {
+        this.guarded(`the page's ${type} handlers`,
+          () => window.dispatchEvent(new window.Event(type, { cancelable: type === 'beforeunload' })));
+      }
+    }
+    return this.teardown();
+  }
+
+  teardown() {
+    this.leaving = true;
+    this.destroyEmbeddings();
+    this.window.close();
+    const [clean] = this.channel.request(Message.Finish, [true]);
+    return this.verdict(clean);
+  }
+
+  destroyEmbeddings() {
+    this.embeddings.destroyAll();
+    if (this.scriptEmbedding && !this.scriptEmbedding.destroyed) {
+      this.scriptEmbedding.destroyed = true;
+      this.channel.request(Message.Destroy, [this.scriptEmbedding.id]);
+    }
+  }
+
+  verdict(clean) {
+    const uncaught = this.errors.count;
+    if (this.timeLimitPassed) {
+      this.output.close(uncaught === 0, clean);
+      return Status.Crashed;
+    }
+    if (this.timersPastLimit) {
+      this.output.stoppedAtTimeLimit(this.timersPastLimit, '');
+      this.output.close(uncaught === 0, clean);
+      return Status.Crashed;
+    }
+    if (this.ended && this.ended.status === Status.NotStarted) return Status.NotStarted;
+    const failedTests = this.output.failed;
+    this.output.close(uncaught === 0 && !this.ended, clean);
+    if (uncaught === 0 && failedTests === 0 && clean && !this.ended) return Status.Passed;
+    const reasons = [];
+    if (this.ended) reasons.push('the run was ended');
+    if (failedTests > 0) reasons.push(plural(failedTests, 'failed test', 'failed tests'));
+    if (uncaught > 0) reasons.push(plural(uncaught, 'uncaught error', 'uncaught errors'));
+    if (!clean) reasons.push('the plug-in did not give everything back');
+    this.output.host(`FAILED: ${reasons.join(', ')}`);
+    return Status.Failed;
+  }
+
+  // The page's code ran past the time limit while it ran `place`: the run
+  // ends there, tears down and reports, with status 3.
+  stoppedAtTimeLimit(place) {
+    if (this.timeLimitPassed) return;
+    const why = `the run took longer than ${this.options.timeout} s (--timeout)`;
+    this.output.problem(`host: TIME LIMIT: ${why}${place ? `; it was running ${place}` : ''}`);
+    this.output.stoppedAtTimeLimit(why, place);
+    this.timeLimitPassed = true;
+    this.limit.stopPage();
+    this.ended = { status: Status.Crashed, why };
+  }
+
+  async finishWith(status) {
+    const exited = this.channel ? this.channel.close() : Promise.resolve(0);
+    const sideStatus = await exited;
+    if (sideStatus === Status.Crashed) return Status.Crashed;
+    return status;
+  }
+}
+
+module.exports = { Run, Status };

@@ -1,0 +1,77 @@
+'use strict';
+// The page's timers on a clock of the host's own, which stands still while
+// the page runs and leaps to the next timer due, so that a page that waits
+// a minute takes no minute. Date keeps the real time.
+const FakeTimers = require('@sinonjs/fake-timers');
+
+class PageClock {
+  constructor(window) {
+    this.clock = FakeTimers.withGlobal(window).install({
+      toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'requestAnimationFrame',
+        'cancelAnimationFrame'],
+      loopLimit: Number.MAX_SAFE_INTEGER,
+    });
+    this.start = this.clock.now;
+    this.nesting = 0;
+    for (const name of ['setTimeout', 'setInterval']) window[name] = this.asBrowsersDo(window, window[name]);
+  }
+
+  // As browsers set timers: a text instead of a function runs as a script
+  // of the page, and once timers nest more than five deep each waits at
+  // least 4 ms.
+  asBrowsersDo(window, fake) {
+    const clock = this;
+    return function (handler, delay, ...args) {
+      const level = clock.nesting + 1;
+      let ms = Math.max(0, Number(delay) || 0);
+      if (level > 5 && ms < 4) ms = 4;
+      const run = typeof handler === 'function' ? handler : () => window.eval(String(handler));
+      // fake-timers puts a 0 ms timer set by a running timer 1 ms later;
+      // a browser runs it at the same time, after those already due.
+      const duringTick = clock.clock.duringTick;
+      clock.clock.duringTick = false;
+      try {
+        return fake.call(window, clock.nested(level, run), ms, ...args);
+      } finally {
+        clock.clock.duringTick = duringTick;
+      }
+    };
+  }
+
+  // The timer's callback, which runs at its nesting level.
+  nested(level, run) {
+    const clock = this;
+    return function (...given) {
+      const outer = clock.nesting;
+      clock.nesting = level;
+      try {
+        return run.apply(this, given);
+      } finally {
+        clock.nesting = outer;
+      }
+    };
+  }
+
+  pending() { return this.clock.countTimers(); }
+
+  // The page's clock in ms since the page began.
+  elapsed() { return this.clock.now - this.start; }
+
+  // When the next timer is due on the page's clock, or null.
+  nextDue() {
+    const timer = this.clock.timers && Object.values(this.clock.timers).sort((a, b) => a.callAt - b.callAt)[0];
+    return timer ? timer.callAt - this.start : null;
+  }
+
+  // Runs the next timer due; its error, if it threw.
+  runNext() {
+    try {
+      this.clock.next();
+      return null;
+    } catch (error) {
+      return error;
+    }
+  }
+}
+
+module.exports = { PageClock };

@@ -1,0 +1,455 @@
+#include "PluginSide.h"
+
+#include "PluginFinder.h"
+#include "RunActivity.h"
+#include "VersionResource.h"
+#include "WideText.h"
+
+#include <windows.h>
+
+namespace host {
+
+namespace {
+
+// The type under which pages embed the plug-in.
+constexpr char PageMimeType[] = "application/grid-plugin-version-1.0.0.1";
+
+std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L"\\/") + 1); }
+
+std::string Joined(const std::vector<std::string>& items) {
+    std::string list;
+    for (const std::string& item : items)
+        list += (list.empty() ? "" : ", ") + item;
+    return list;
+}
+
+std::string Plural(size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::vector<std::string> Split(const std::string& item) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t bar = item.find('|', start);
+        parts.push_back(item.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        if (bar == std::string::npos)
+            return parts;
+        start = bar + 1;
+    }
+}
+
+// NPP_New's arguments as the trace shows them: name=value, or name alone for a null value.
+std::string Shown(const std::vector<EmbeddingArgument>& arguments) {
+    std::string shown;
+    for (const EmbeddingArgument& argument : arguments)
+        shown += (shown.empty() ? "" : ", ") + argument.name + (argument.hasValue ? "=" + argument.value : "");
+    return shown;
+}
+
+// A wParam as the page gave it: a whole number from 0 to 4294967295.
+uintptr_t Unsigned(const FrameValue& value) {
+    if (value.tag == FrameValue::Double)
+        return static_cast<uintptr_t>(static_cast<uint32_t>(value.doubleValue));
+    return static_cast<uintptr_t>(static_cast<uint32_t>(value.intValue));
+}
+
+// What navigator.plugins shows of a plug-in, read from its version resource
+// as Firefox reads it.
+void Describe(FrameWriter& ready, const PluginFile& file) {
+    VersionResource version(file.path);
+    std::string path = Utf8Of(file.path);
+    VS_FIXEDFILEINFO fixed = version.Fixed();
+    std::string number = std::to_string(HIWORD(fixed.dwFileVersionMS)) + "." +
+                         std::to_string(LOWORD(fixed.dwFileVersionMS)) + "." +
+                         std::to_string(HIWORD(fixed.dwFileVersionLS)) + "." + std::to_string(LOWORD(fixed.dwFileVersionLS));
+    ready.String(file.productName)
+        .String(file.description)
+        .String(path.substr(path.find_last_of("\\/") + 1))
+        .String(number);
+    std::vector<std::string> descriptions = Split(version.String("FileOpenName"));
+    std::vector<std::string> suffixes = Split(version.String("FileExtents"));
+    for (size_t i = 0; i < file.mimeTypes.size(); ++i)
+        ready.String(file.mimeTypes[i])
+            .String(i < descriptions.size() ? descriptions[i] : "")
+            .String(i < suffixes.size() ? suffixes[i] : "");
+    ready.Null();
+}
+
+}  // namespace
+
+PluginSide::PluginSide(PluginSideOptions options, PageOutput& output, Channel& channel)
+    : options_(std::move(options)),
+      output_(output),
+      channel_(channel),
+      browser_(output_, options_.trace, PageObjects::PageClass()),
+      objects_(browser_, channel_) {
+    channel_.SetServer(this);
+}
+
+PluginSide::~PluginSide() { channel_.SetServer(nullptr); }
+
+bool PluginSide::Run() {
+    FrameWriter ready(Message::Ready);
+    bool loaded = Load(ready);
+    ready.Bool(loaded);
+    channel_.Send(ready);
+    if (!loaded)
+        return false;
+    standIn_.reset(new StandInControl(FolderOf(module_->Path())));
+    channel_.ServeUntilFinished();
+    return true;
+}
+
+bool PluginSide::Load(FrameWriter& ready) {
+    PluginFinder finder(options_.pluginsFolder);
+    std::vector<PluginFile> plugins = finder.Plugins();
+    for (const std::string& passed : finder.PassedOver())
+        output_.Host("passed over: " + passed);
+    const PluginFile* found = nullptr;
+    for (const PluginFile& plugin : plugins) {
+        Describe(ready, plugin);
+        if (!found && plugin.Serves(PageMimeType))
+            found = &plugin;
+    }
+    if (!found) {
+        output_.Host(std::string("no plug-in serves ") + PageMimeType + " in " + finder.Places());
+        return false;
+    }
+    output_.Host(Utf8Of(found->path) + " (" + found->productName + ", " + found->description + ") serves " +
+                 PageMimeType + "; found " + found->origin);
+    module_.reset(new PluginModule(found->path));
+    if (!module_->IsLoaded()) {
+        output_.Host("the plug-in could not be loaded");
+        return false;
+    }
+    NPError started =
+        NppCall("NP_GetEntryPoints and NP_Initialize", [&] { return module_->Start(browser_.Functions()); });
+    if (started != NPERR_NO_ERROR) {
+        output_.Host("NP_GetEntryPoints or NP_Initialize answered " + NpErrorName(started));
+        return false;
+    }
+    started_ = true;
+    return true;
+}
+
+void PluginSide::Serve(FrameReader& request) {
+    Message message = request.Code();
+    if (message == Message::Release)
+        return;
+    FrameWriter answer(Message::Answer);
+    switch (message) {
+    case Message::New:
+        New(request, answer);
+        break;
+    case Message::SetWindow:
+        SetWindow(request, answer);
+        break;
+    case Message::Destroy:
+        Destroy(request, answer);
+        break;
+    case Message::HasMethod:
+    case Message::HasProperty:
+    case Message::GetProperty:
+    case Message::SetProperty:
+    case Message::Invoke:
+    case Message::InvokeDefault:
+    case Message::Construct:
+        ObjectCall(message, request, answer);
+        break;
+    case Message::Component:
+        Component(request, answer);
+        break;
+    case Message::Pump:
+        Pump(answer);
+        break;
+    case Message::Finish:
+        Finish(request.NextBool(), answer);
+        break;
+    default:
+        answer.Bool(false);
+        break;
+    }
+    channel_.Send(answer);
+}
+
+template <typename Call>
+NPError PluginSide::NppCall(const std::string& what, Call call) {
+    RunActivity activity(what);
+    browser_.Trace(what);
+    NPError answer = call();
+    browser_.Trace(what + " answered " + NpErrorName(answer));
+    return answer;
+}
+
+std::string PluginSide::ComponentProblem() const {
+    std::string problem = standIn_ ? standIn_->LibraryProblem() : std::string();
+    return problem.empty() ? problem : ": " + problem;
+}
+
+Embedding* PluginSide::Live(int32_t id) const {
+    auto found = embeddings_.find(id);
+    if (found == embeddings_.end() || found->second->IsDestroyed())
+        return nullptr;
+    return found->second.get();
+}
+
+void PluginSide::New(FrameReader& request, FrameWriter& answer) {
+    int32_t width = request.NextInt();
+    int32_t height = request.NextInt();
+    std::vector<EmbeddingArgument> arguments;
+    while (!request.AtEnd()) {
+        EmbeddingArgument argument;
+        argument.name = request.NextText();
+        FrameValue value = request.Next();
+        argument.hasValue = value.tag == FrameValue::String;
+        argument.value = value.text;
+        arguments.push_back(argument);
+    }
+    std::unique_ptr<Embedding> made;
+    NPError created = NppCall(std::string("NPP_New for ") + PageMimeType + " with " + Shown(arguments), [&] {
+        made.reset(new Embedding(*module_, browser_, arguments, width, height));
+        return made->NewAnswer();
+    });
+    Embedding& embedding = *made;
+    int32_t id = nextEmbedding_++;
+    embeddings_[id] = std::move(made);
+    std::string failure;
+    NPObject* object = nullptr;
+    if (created != NPERR_NO_ERROR) {
+        failure = "NPP_New answered " + NpErrorName(created);
+    } else {
+        NPError window = NppCall("NPP_SetWindow", [&] { return embedding.SetWindow(); });
+        if (window != NPERR_NO_ERROR) {
+            failure = "NPP_SetWindow answered " + NpErrorName(window) + ComponentProblem();
+        } else {
+            {
+                RunActivity activity("NPP_GetValue for the scriptable object");
+                object = embedding.Script().Get();
+            }
+            browser_.Trace("NPP_GetValue for the scriptable object answered " + browser_.Name(object));
+            if (!object)
+                failure = "NPP_GetValue gave no scriptable object";
+        }
+    }
+    answer.Int(id);
+    if (object)
+        answer.Object(FrameValue::PluginObject, objects_.IdOf(object));
+    else
+        answer.Null();
+    answer.String(failure).Int(static_cast<int32_t>(embedding.WindowWidth()))
+        .Int(static_cast<int32_t>(embedding.WindowHeight()));
+}
+
+void PluginSide::SetWindow(FrameReader& request, FrameWriter& answer) {
+    Embedding* live = Live(request.NextInt());
+    int32_t width = request.NextInt();
+    int32_t height = request.NextInt();
+    if (!live) {
+        answer.String("there is no embedding to resize");
+        return;
+    }
+    {
+        RunActivity activity("WM_SIZE of the plug-in window");
+        live->Resize(width, height);
+    }
+    NPError window = NppCall("NPP_SetWindow " + std::to_string(width) + "x" + std::to_string(height),
+                             [&] { return live->SetWindow(); });
+    answer.String(window == NPERR_NO_ERROR ? std::string()
+                                           : "NPP_SetWindow answered " + NpErrorName(window) + ComponentProblem());
+}
+
+void PluginSide::Destroy(FrameReader& request, FrameWriter& answer) {
+    Embedding* live = Live(request.NextInt());
+    if (!live) {
+        answer.String("there is no embedding to destroy");
+        return;
+    }
+    NppCall("NPP_Destroy", [&] { return live->Destroy(); });
+    answer.String("");
+}
+
+void PluginSide::ObjectCall(Message message, FrameReader& request, FrameWriter& answer) {
+    NPObject* object = objects_.PluginObject(request.Next().id);
+    bool named = message != Message::InvokeDefault && message != Message::Construct;
+    std::string name = named ? request.NextText() : std::string();
+    if (!object) {
+        answer.Bool(false).Void();
+        return;
+    }
+    NPIdentifier identifier = name.empty() ? nullptr : browser_.GetStringIdentifier(name.c_str());
+    if (message == Message::HasMethod || message == Message::HasProperty) {
+        bool has = message == Message::HasMethod ? browser_.HasMethod(nullptr, object, identifier)
+                                                 : browser_.HasProperty(nullptr, object, identifier);
+        answer.Bool(has).Void();
+        return;
+    }
+    PageArguments arguments(browser_, objects_, request);
+    std::string listed = TypedValues(arguments.Values(), arguments.Count());
+    NPVariant result;
+    result.type = NPVariantType_Void;
+    bool answered = false;
+    switch (message) {
+    case Message::GetProperty: {
+        RunActivity activity("reading plugin." + name);
+        answered = browser_.GetProperty(nullptr, object, identifier, &result);
+        break;
+    }
+    case Message::SetProperty: {
+        RunActivity activity("plugin." + name + " = " + listed);
+        answered = arguments.Count() == 1 && browser_.SetProperty(nullptr, object, identifier, arguments.Values());
+        break;
+    }
+    case Message::Invoke: {
+        RunActivity activity("plugin." + name + "(" + listed + ")");
+        answered = browser_.Invoke(nullptr, object, identifier, arguments.Values(), arguments.Count(), &result);
+        break;
+    }
+    case Message::Construct: {
+        RunActivity activity("new plugin(" + listed + ")");
+        answered = browser_.Construct(nullptr, object, arguments.Values(), arguments.Count(), &result);
+        break;
+    }
+    default: {
+        RunActivity activity("plugin(" + listed + ")");
+        answered = browser_.InvokeDefault(nullptr, object, arguments.Values(), arguments.Count(), &result);
+        break;
+    }
+    }
+    answer.Bool(answered);
+    if (answered) {
+        objects_.Write(answer, result);
+        browser_.ReleaseVariantValue(&result);
+    } else {
+        answer.Void();
+    }
+}
+
+void PluginSide::Component(FrameReader& request, FrameWriter& answer) {
+    Embedding* addressed = Live(request.NextInt());
+    void* component = addressed ? standIn_->ComponentAttachedTo(addressed->Window().Handle()) : nullptr;
+    std::string operation = request.NextText();
+    if (operation == "send" || operation == "post" || operation == "holding") {
+        FrameValue first = request.Next();
+        FrameValue second = request.Next();
+        FrameValue third = request.Next();
+        std::string what = "component message " + request.NextText();
+        RunActivity activity(what);
+        browser_.Trace(what);
+        intptr_t result = 0;
+        if (operation == "holding") {
+            result = standIn_->SendHoldingMouse(component, static_cast<uint32_t>(Unsigned(first)), second.intValue,
+                                                third.intValue);
+        } else if (operation == "send") {
+            result = standIn_->Send(component, static_cast<uint32_t>(Unsigned(first)), Unsigned(second),
+                                    third.intValue);
+        } else {
+            // Posted as the real component does from its own thread: the
+            // window takes it from its queue when the page side next lets it.
+            Embedding* target = addressed;
+            for (auto it = embeddings_.rbegin(); !target && it != embeddings_.rend(); ++it)
+                if (!it->second->IsDestroyed())
+                    target = it->second.get();
+            result = target && PostMessageW(static_cast<HWND>(target->Window().Handle()),
+                                            static_cast<UINT>(Unsigned(first)), Unsigned(second), third.intValue);
+        }
+        browser_.Trace(what + (operation == "post" ? " posted" : " answered " + std::to_string(result)));
+        answer.Double(static_cast<double>(result));
+    } else if (operation == "calls") {
+        KelvoraStandInCall call;
+        for (int i = 0; standIn_->GetCall(i, call); ++i) {
+            if (component && call.component != component)
+                continue;
+            std::string text = call.hasText ? standIn_->CallText(i) : std::string();
+            answer.String(call.operation).String(standIn_->CallDescription(i)).Int(call.valueCount);
+            for (int v = 0; v < call.valueCount && v < KelvoraStandInMaxValues; ++v) {
+                const KelvoraStandInValue& value = call.values[v];
+                if (value.kind == KelvoraValueInt)
+                    answer.Int(value.intValue);
+                else if (value.kind == KelvoraValueBool)
+                    answer.Bool(value.intValue != 0);
+                else if (value.kind == KelvoraValueText)
+                    answer.String(text);
+                else if (value.kind == KelvoraValueWindow && value.window)
+                    answer.String("window");
+                else if (value.kind == KelvoraValueWindow)
+                    answer.Null();
+                else
+                    answer.Void();
+            }
+        }
+    } else if (operation == "reset") {
+        standIn_->Reset();
+        answer.Void();
+    } else if (operation == "setAnswer") {
+        std::string name = request.NextText();
+        answer.Bool(standIn_->SetAnswer(name.c_str(), request.NextBool()));
+    } else if (operation == "setModuleAvailable") {
+        standIn_->SetModuleAvailable(request.NextBool());
+        answer.Void();
+    } else if (operation == "attached") {
+        answer.Bool(component != nullptr);
+    } else {
+        answer.Void();
+    }
+}
+
+void PluginSide::Pump(FrameWriter& answer) {
+    int32_t dispatched = 0;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+        ++dispatched;
+    }
+    answer.Int(dispatched);
+}
+
+void PluginSide::Finish(bool report, FrameWriter& answer) {
+    for (auto& embedding : embeddings_)
+        if (!embedding.second->IsDestroyed())
+            NppCall("NPP_Destroy", [&] { return embedding.second->Destroy(); });
+    objects_.ReleasePluginObjects();
+    embeddings_.clear();
+    if (started_)
+        NppCall("NP_Shutdown", [&] { return module_->Shutdown(); });
+    started_ = false;
+    answer.Bool(!report || Report());
+}
+
+bool PluginSide::Report() {
+    std::vector<std::string> held;
+    if (size_t blocks = browser_.LiveBlocks())
+        held.push_back(Plural(blocks, "NPN_MemAlloc block", "NPN_MemAlloc blocks"));
+    std::vector<uint32_t> pageObjects = objects_.HeldPageObjects();
+    if (!pageObjects.empty()) {
+        uint32_t references = 0;
+        for (uint32_t count : pageObjects)
+            references += count;
+        held.push_back(Plural(pageObjects.size(), "object of the page", "objects of the page") + " (" +
+                       Plural(references, "reference", "references") + ")");
+    }
+    if (size_t own = browser_.LiveObjects() - pageObjects.size())
+        held.push_back(Plural(own, "object of its own", "objects of its own"));
+    if (int components = standIn_->LiveComponents())
+        held.push_back(Plural(static_cast<size_t>(components), "component", "components"));
+    std::vector<std::string> faults;
+    if (unsigned frees = browser_.BadFrees())
+        faults.push_back(Plural(frees, "NPN_MemFree of no live block", "NPN_MemFree calls of no live block"));
+    if (unsigned uses = browser_.BadObjectUses())
+        faults.push_back(Plural(uses, "use of a dead object", "uses of dead objects"));
+    if (unsigned freed = browser_.FreedWhileRunning())
+        faults.push_back(Plural(freed, "last release of an object while it was being called",
+                                "last releases of objects while they were being called"));
+    if (held.empty() && faults.empty()) {
+        output_.Host("the plug-in gave back everything it was given");
+        return true;
+    }
+    if (!held.empty())
+        output_.Host("the plug-in still holds " + Joined(held));
+    if (!faults.empty())
+        output_.Host("the plug-in made " + Joined(faults));
+    return false;
+}
+
+}  // namespace host

@@ -1,0 +1,1 @@
+var clockLoads = (typeof clockLoads === "number" ? clockLoads : 0) + 1;
