@@ -27,4 +27,4 @@ function install(window, output) {
   window.alert = (value) => output.console(`alert: ${text(value)}`);
 }
 
-module.exports = { install };
+module.exports = { install, text };

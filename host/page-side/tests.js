@@ -1,21 +1,12 @@
 'use strict';
 // test(name, fn) and assert, in the page's window: each case prints its
 // result at once, with the page's line of a failed check.
+const { text } = require('./console');
 const { pagePlace } = require('./places');
 
 function install(window, output) {
-  function show(value) {
-    if (typeof value === 'string') return JSON.stringify(value);
-    if (value !== null && typeof value === 'object') {
-      try {
-        const json = JSON.stringify(value);
-        if (json !== undefined) return json;
-      } catch {
-        // shown as a text below
-      }
-    }
-    return String(value);
-  }
+  // A text in quotes, so that "1" and 1 read apart.
+  const show = (value) => (typeof value === 'string' ? JSON.stringify(value) : text(value));
   function fail(message, what) {
     const error = new window.Error(message ? `${message}: ${what}` : what);
     error.name = 'AssertionError';
