@@ -6,7 +6,7 @@
 // from the network.
 const fs = require('fs');
 const path = require('path');
-const { pathToFileURL } = require('url');
+const { fileURLToPath, pathToFileURL } = require('url');
 const { ResourceLoader } = require('jsdom');
 
 class PageResources extends ResourceLoader {
@@ -39,19 +39,25 @@ class PageResources extends ResourceLoader {
     return inside(file) && inside(real) ? real : null;
   }
 
-  fetch(address, options) {
+  // The file of a file or, under --root, an http(s) address; null, with the
+  // run ended, for an address the page host does not serve.
+  fileFor(address) {
     const url = new URL(address);
-    if (url.protocol === 'file:' || url.protocol === 'data:') return super.fetch(address, options);
+    if (url.protocol === 'file:') return fileURLToPath(url);
     if ((url.protocol === 'http:' || url.protocol === 'https:') && this.root) {
       const file = this.fileUnderRoot(address);
-      if (!file) {
-        this.refuse(`${address} leads out of the --root folder`);
-        return Promise.reject(new Error(`${address} is outside the --root folder`));
-      }
-      return super.fetch(pathToFileURL(file).href, options);
+      if (!file) this.refuse(`${address} leads out of the --root folder`);
+      return file;
     }
     this.refuse(`the page loads ${address}, a remote address (--root serves http(s) addresses from a folder)`);
-    return Promise.reject(new Error(`${address} is not fetched`));
+    return null;
+  }
+
+  fetch(address, options) {
+    if (new URL(address).protocol === 'data:') return super.fetch(address, options);
+    const file = this.fileFor(address);
+    if (!file) return Promise.reject(new Error(`${address} is not served`));
+    return super.fetch(pathToFileURL(file).href, options);
   }
 }
 

@@ -22,6 +22,7 @@ const { Embeddings } = require('./embeddings');
 const { UncaughtErrors } = require('./errors');
 const { PageClock } = require('./timers');
 const { PageResources } = require('./resources');
+const pageFetch = require('./fetch');
 const { shown } = require('./places');
 const navigator = require('./navigator');
 const component = require('./component');
@@ -177,16 +178,18 @@ class Run {
       }
     });
     const loaded = new Promise((resolve) => { this.loadedResolve = resolve; });
+    const resources = new PageResources({ root: o.root, refuse: (why) => this.refuse(why) });
     this.output.report(`${o.page} while it loads (its scripts, events and listeners)`);
     this.dom = new JSDOM(html, {
       url: o.url || pathToFileURL(file).href,
       runScripts: 'dangerously',
-      resources: new PageResources({ root: o.root, refuse: (why) => this.refuse(why) }),
+      resources,
       includeNodeLocations: true,
       pretendToBeVisual: true,
       virtualConsole,
       beforeParse: (window) => {
         this.install(window);
+        pageFetch.install(window, resources);
         window.addEventListener('load', () => this.loadedResolve());
       },
     });
