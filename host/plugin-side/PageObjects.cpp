@@ -1,6 +1,7 @@
 #include "PageObjects.h"
 
 #include "RunActivity.h"
+#include "Variants.h"
 
 #include <cstring>
 
@@ -155,58 +156,37 @@ void PageObjects::Write(FrameWriter& frame, const NPVariant& value) {
 }
 
 NPVariant PageObjects::Read(const FrameValue& value, std::string& storage) {
-    NPVariant variant;
-    variant.type = NPVariantType_Void;
     switch (value.tag) {
     case FrameValue::Null:
-        variant.type = NPVariantType_Null;
-        break;
+        return Null();
     case FrameValue::Bool:
-        variant.type = NPVariantType_Bool;
-        variant.value.boolValue = value.boolValue;
-        break;
+        return Bool(value.boolValue);
     case FrameValue::Int:
-        variant.type = NPVariantType_Int32;
-        variant.value.intValue = value.intValue;
-        break;
+        return Int(value.intValue);
     case FrameValue::Double:
-        variant.type = NPVariantType_Double;
-        variant.value.doubleValue = value.doubleValue;
-        break;
+        return Double(value.doubleValue);
     case FrameValue::String:
         storage = value.text;
-        variant.type = NPVariantType_String;
-        variant.value.stringValue.UTF8Characters = storage.data();
-        variant.value.stringValue.UTF8Length = static_cast<uint32_t>(storage.size());
-        break;
+        return String(storage.data(), static_cast<uint32_t>(storage.size()));
     case FrameValue::PageObject: {
-        NPObject* object = nullptr;
         auto known = pageObjects_.find(value.id);
-        if (known != pageObjects_.end()) {
-            object = browser_.RetainObject(known->second);
-        } else {
-            object = browser_.CreateObject(nullptr, &PageObjectClass);
-            auto* page = static_cast<PageObject*>(object);
-            page->objects = this;
-            page->id = value.id;
-            pageObjects_[value.id] = object;
-        }
-        variant.type = NPVariantType_Object;
-        variant.value.objectValue = object;
-        break;
+        if (known != pageObjects_.end())
+            return Object(browser_.RetainObject(known->second));
+        NPObject* object = browser_.CreateObject(nullptr, &PageObjectClass);
+        auto* page = static_cast<PageObject*>(object);
+        page->objects = this;
+        page->id = value.id;
+        pageObjects_[value.id] = object;
+        return Object(object);
     }
     case FrameValue::PluginObject: {
         NPObject* object = PluginObject(value.id);
-        if (object) {
-            variant.type = NPVariantType_Object;
-            variant.value.objectValue = browser_.RetainObject(object);
-        }
-        break;
+        return object ? Object(browser_.RetainObject(object)) : Void();
     }
     case FrameValue::Void:
         break;
     }
-    return variant;
+    return Void();
 }
 
 bool PageObjects::ReadResult(const FrameValue& value, NPVariant* result) {

@@ -86,7 +86,7 @@ LogLine& LogLine::PageText(const char* text) { return PageText(text, text == nul
 void NoteRefusal(const char* reason) { noted = Refusal{reason, 0, nullptr, nullptr}; }
 
 void NoteRefusedArgument(uint32_t position, const char* given, const char* expected) {
-    noted = Refusal{"argument", position, given, expected};
+    noted = Refusal{nullptr, position, given, expected};
 }
 
 Refusal TakeRefusal() {

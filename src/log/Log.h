@@ -52,7 +52,7 @@ private:
 // Why the page call under way was refused, noted by the check that refused
 // it and written with the call's line. Texts must be static.
 struct Refusal {
-    const char* reason;    // null when nothing was noted
+    const char* reason;    // why, when no argument was the cause; else null
     uint32_t position;     // of a refused argument, from 1
     const char* given;     // its type, or null when it is missing
     const char* expected;  // what the method expects there ("a number"), or null

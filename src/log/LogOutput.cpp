@@ -40,8 +40,9 @@ bool ReadRegistrySetting(HKEY hive, char* out, DWORD size) {
     // A stored value need not end in a zero.
     value[bytes] = '\0';
     if (type == REG_EXPAND_SZ) return Fits(ExpandEnvironmentStringsA(value, out, size), size + 1) && out[0] != '\0';
-    if (!Fits(static_cast<DWORD>(std::strlen(value)) + 1, size + 1)) return false;
-    std::memcpy(out, value, std::strlen(value) + 1);
+    const DWORD length = static_cast<DWORD>(std::strlen(value)) + 1;
+    if (!Fits(length, size + 1)) return false;
+    std::memcpy(out, value, length);
     return true;
 }
 
@@ -57,7 +58,7 @@ bool EndsWith(const char* text, size_t length, const char* end, size_t endLength
     return length >= endLength && lstrcmpiA(text + length - endLength, end) == 0;
 }
 
-// Appending, so that each line lands whole at the end whoever else writes;
+// Appending, so that each line lands at the end whoever wrote before it;
 // shared, so that other browser processes write the same file and a full
 // one can be renamed while they hold it.
 HANDLE OpenFile() {
