@@ -13,8 +13,8 @@ const Messages = {
   WM_HOLDINGMOUSEBYTIME: 0x0400 + 103,
 };
 
-function install(window, { channel, embeddings, onPosted }) {
-  const fail = (Type, text) => { throw new window[Type](text); };
+function install(window, realm, { channel, embeddings, onPosted }) {
+  const fail = (Type, text) => { throw realm.error(Type, text); };
   function whole(value, helper, parameter, lowest, highest) {
     if (typeof value !== 'number' || !Number.isInteger(value) || value < lowest || value > highest) {
       fail('RangeError', `${helper}: ${parameter} must be a whole number from ${lowest} to ${highest}, not ${
@@ -50,17 +50,15 @@ function install(window, { channel, embeddings, onPosted }) {
       },
       calls() {
         const values = call('calls');
-        const calls = new window.Array();
+        const calls = [];
         for (let at = 0; at < values.length;) {
           const [operation, description, count] = values.slice(at, at + 3);
           at += 3;
-          const callValues = window.Array.from(values.slice(at, at + count));
+          const callValues = realm.array(values.slice(at, at + count));
           at += count;
-          const entry = new window.Object();
-          Object.assign(entry, { operation, values: callValues, description });
-          calls.push(entry);
+          calls.push(realm.object({ operation, values: callValues, description }));
         }
-        return calls;
+        return realm.array(calls);
       },
       reset() { call('reset'); },
       setAnswer(operation, answer) {
@@ -78,18 +76,17 @@ function install(window, { channel, embeddings, onPosted }) {
       api[name] = sender('send', `component.${name}`, message);
       api[`post${name[0].toUpperCase()}${name.slice(1)}`] = sender('post', `component.post${name[0].toUpperCase()}${name.slice(1)}`, message);
     }
-    Object.assign(api, Messages);
-    return api;
+    return realm.object({ ...api, ...Messages });
   }
 
   const component = binding(() => 0);
-  component.of = (element) => {
+  component.of = realm.fn('of', (element) => {
     const id = embeddings.idOf(element);
     if (!id || !channel.request(Message.Component, [id, 'attached'])[0]) {
       fail('TypeError', 'component.of: not an element with a component of the plug-in');
     }
     return binding(() => id);
-  };
+  });
   window.component = component;
 }
 

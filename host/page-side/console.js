@@ -11,20 +11,24 @@ function text(value) {
       // shown as a text below
     }
   }
-  return String(value);
+  try {
+    return String(value);
+  } catch {
+    return Object.prototype.toString.call(value);
+  }
 }
 
-function install(window, output) {
+function install(window, realm, output) {
   const line = (values) => values.map(text).join(' ');
-  const console = {
+  const console = realm.object({
     log: (...values) => output.console(line(values)),
     info: (...values) => output.console(line(values)),
     debug: (...values) => output.console(line(values)),
     warn: (...values) => output.problem(line(values)),
     error: (...values) => output.problem(line(values)),
-  };
+  });
   Object.defineProperty(window, 'console', { value: console, configurable: true, writable: true });
-  window.alert = (value) => output.console(`alert: ${text(value)}`);
+  window.alert = realm.fn('alert', (value) => output.console(`alert: ${text(value)}`));
 }
 
 module.exports = { install, text };

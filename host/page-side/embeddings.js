@@ -22,8 +22,9 @@ function dimension(text, fallback) {
 }
 
 class Embeddings {
-  constructor(window, { mimeType, objects, channel, output, place, end }) {
+  constructor(window, realm, { mimeType, objects, channel, output, place, end }) {
     this.window = window;
+    this.realm = realm;
     this.mimeType = mimeType;
     this.objects = objects;
     this.channel = channel;
@@ -146,7 +147,7 @@ class Embeddings {
     for (const type of [this.window.HTMLEmbedElement, this.window.HTMLObjectElement]) {
       const proto = type.prototype;
       const base = Object.getPrototypeOf(proto);
-      const scriptable = new Proxy(Object.create(base), {
+      const scriptable = new Proxy(Object.create(base), this.realm.traps({
         // An element of the type not embedded yet when the page reaches for
         // a name its element does not have: the pending mutations are
         // delivered first, and a new embedding answers in its place.
@@ -164,7 +165,7 @@ class Embeddings {
         has(_, name) {
           return Reflect.has(base, name);
         },
-      });
+      }));
       Object.setPrototypeOf(proto, scriptable);
     }
   }
@@ -182,7 +183,7 @@ class Embeddings {
       embeddings.flush();
       return embeddings.live.get(element) === embedding;
     };
-    Object.setPrototypeOf(element, new Proxy(Object.create(proto), {
+    Object.setPrototypeOf(element, new Proxy(Object.create(proto), this.realm.traps({
       get(_, name, receiver) {
         if (plugin(name)) {
           const member = objects.member(embedding.object, name);
@@ -203,7 +204,7 @@ class Embeddings {
         }
         return Reflect.has(proto, name);
       },
-    }));
+    })));
   }
 
   pendingFor(name, element, proto) {

@@ -7,6 +7,7 @@ const fs = require('fs');
 const { parse, usage, UsageLine } = require('./options');
 const { Run, Status } = require('./run');
 const supervisor = require('./supervisor');
+const { lockNodeRealm } = require('./lockdown');
 
 async function main() {
   const parsed = parse(process.argv.slice(2));
@@ -32,6 +33,7 @@ async function main() {
     return Status.NotStarted;
   }
   if (!supervisor.isChild()) return supervisor.supervise(__filename, process.argv.slice(2), options.timeout);
+  lockNodeRealm();
   return new Run(options).start();
 }
 

@@ -23,27 +23,28 @@ function readPlugins(values) {
   return plugins;
 }
 
-function listLike(items, key) {
-  const list = {};
+// A list as browsers give them, made in the page's realm: the items by
+// index and by name, length, item(), namedItem() and iteration.
+function listLike(realm, items, key) {
+  const list = realm.object();
   items.forEach((item, i) => {
     list[i] = item;
     if (!(item[key] in list)) list[item[key]] = item;
   });
-  Object.defineProperties(list, {
-    length: { value: items.length },
-    item: { value: (i) => items[i] || null },
-    namedItem: { value: (name) => items.find((item) => item[key] === name) || null },
-    [Symbol.iterator]: { value: () => items[Symbol.iterator]() },
-  });
+  const values = realm.array(items);
+  realm.defineProperty(list, 'length', { value: items.length });
+  realm.defineProperty(list, 'item', { value: realm.fn('item', (i) => items[i] || null) });
+  realm.defineProperty(list, 'namedItem', { value: realm.fn('namedItem', (name) => items.find((item) => item[key] === name) || null) });
+  realm.defineProperty(list, Symbol.iterator, { value: realm.fn('values', () => values[Symbol.iterator]()) });
   return list;
 }
 
-function install(window, discovered) {
+function install(window, realm, discovered) {
   const plugins = [];
   const mimeTypes = [];
   for (const found of discovered) {
-    const types = found.types.map((t) => ({ type: t.type, description: t.description, suffixes: t.suffixes }));
-    const plugin = listLike(types, 'type');
+    const types = found.types.map((t) => realm.object({ type: t.type, description: t.description, suffixes: t.suffixes }));
+    const plugin = listLike(realm, types, 'type');
     Object.assign(plugin, { name: found.name, description: found.description, filename: found.filename, version: found.version });
     for (const type of types) {
       type.enabledPlugin = plugin;
@@ -51,12 +52,12 @@ function install(window, discovered) {
     }
     plugins.push(plugin);
   }
-  const pluginArray = listLike(plugins, 'name');
+  const pluginArray = listLike(realm, plugins, 'name');
   // The list is the one discovered at the start; there is nothing to reload.
-  Object.defineProperty(pluginArray, 'refresh', { value: () => undefined });
-  const mimeTypeArray = listLike(mimeTypes, 'type');
-  Object.defineProperty(window.navigator, 'plugins', { get: () => pluginArray, configurable: true });
-  Object.defineProperty(window.navigator, 'mimeTypes', { get: () => mimeTypeArray, configurable: true });
+  realm.defineProperty(pluginArray, 'refresh', { value: realm.fn('refresh', () => undefined) });
+  const mimeTypeArray = listLike(realm, mimeTypes, 'type');
+  Object.defineProperty(window.navigator, 'plugins', { get: realm.fn('get plugins', () => pluginArray), configurable: true });
+  Object.defineProperty(window.navigator, 'mimeTypes', { get: realm.fn('get mimeTypes', () => mimeTypeArray), configurable: true });
 }
 
 module.exports = { readPlugins, install };

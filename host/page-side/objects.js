@@ -13,8 +13,9 @@ const FailedSet = 'Error setting property on NPObject!';
 class Objects {
   // numbers: 'int32' (an integral number that fits is an Int32, as Firefox
   // passes it) or 'double' (every number a Double).
-  constructor(window, numbers) {
+  constructor(window, realm, numbers) {
     this.window = window;
+    this.realm = realm;
     this.numbers = numbers;
     this.channel = null;
     this.pageById = new Map();
@@ -55,7 +56,7 @@ class Objects {
   }
 
   fail(message) {
-    throw new this.window.Error(message);
+    throw this.realm.error('Error', message);
   }
 
   // The plug-in object's members, asked as Firefox asks them.
@@ -99,8 +100,7 @@ class Objects {
     const key = `${id}:${name}`;
     let fn = this.methods.get(key);
     if (!fn) {
-      const objects = this;
-      fn = function (...args) { return objects.invoke(id, name, args); };
+      fn = this.realm.fn(name, (...args) => this.invoke(id, name, args));
       this.methods.set(key, fn);
     }
     return fn;
@@ -119,19 +119,19 @@ class Objects {
     let wrapper = this.wrappers.get(id);
     if (wrapper) return wrapper;
     const objects = this;
-    const target = function () {};
     const own = new Map();
-    wrapper = new Proxy(target, {
+    const shown = this.realm.fn('toString', () => `[object ${label}]`);
+    wrapper = new Proxy(this.realm.target(), this.realm.traps({
       get(_, name) {
         if (typeof name === 'symbol') {
-          if (name === Symbol.toPrimitive) return () => `[object ${label}]`;
+          if (name === Symbol.toPrimitive) return shown;
           if (name === Symbol.toStringTag) return label;
           return undefined;
         }
         if (own.has(name)) return own.get(name);
         const member = objects.member(id, name);
         if (member.found) return member.value;
-        if (name === 'toString' || name === 'valueOf') return () => `[object ${label}]`;
+        if (name === 'toString' || name === 'valueOf') return shown;
         return undefined;
       },
       set(_, name, value) {
@@ -146,7 +146,7 @@ class Objects {
       },
       apply(_, __, args) { return objects.invokeDefault(id, args); },
       construct(_, args) { return objects.construct(id, args); },
-    });
+    }));
     this.wrappers.set(id, wrapper);
     this.wrapperIds.set(wrapper, id);
     return wrapper;

@@ -22,7 +22,9 @@ const { Embeddings } = require('./embeddings');
 const { UncaughtErrors } = require('./errors');
 const { PageClock } = require('./timers');
 const { PageResources } = require('./resources');
-const pageFetch = require('./fetch');
+const { AddressPolicy } = require('./addresses');
+const { PageRealm } = require('./realm');
+const network = require('./network');
 const { shown } = require('./places');
 const navigator = require('./navigator');
 const component = require('./component');
@@ -92,15 +94,27 @@ class Run {
     return this.objects.serve(code, values, (error) => this.errors.report(error));
   }
 
-  // What every page's window has, before any of the page's code runs.
+  // What every page's window has, before any of the page's code runs, all
+  // of it made in the page's own realm.
   install(window) {
     this.window = window;
-    this.objects = new Objects(window, this.options.numbers);
+    const realm = new PageRealm(window);
+    this.realm = realm;
+    realm.onHostFault = (error) => this.output.problem(`host: the page host failed: ${error.message}`);
+    this.objects = new Objects(window, realm, this.options.numbers);
     this.objects.channel = this.channel;
-    navigator.install(window, this.discovered);
-    pageConsole.install(window, this.output);
-    pageTests.install(window, this.output);
-    this.embeddings = new Embeddings(window, {
+    navigator.install(window, realm, this.discovered);
+    pageConsole.install(window, realm, this.output);
+    pageTests.install(window, realm, this.output);
+    network.install(window, realm, {
+      policy: this.policy,
+      output: this.output,
+      refuse: (why) => this.end(Status.Failed, why),
+      later: (fn) => setImmediate(() => {
+        if (!this.ended && !this.leaving) this.guarded('a request of the page', fn);
+      }),
+    });
+    this.embeddings = new Embeddings(window, realm, {
       mimeType: MimeType,
       objects: this.objects,
       channel: this.channel,
@@ -108,12 +122,12 @@ class Run {
       place: (element) => this.placeOf(element),
       end: (why) => this.end(Status.NotStarted, why),
     });
-    component.install(window, {
+    component.install(window, realm, {
       channel: this.channel,
       embeddings: this.embeddings,
       onPosted: () => this.schedulePump(),
     });
-    this.clock = new PageClock(window);
+    this.clock = new PageClock(window, realm);
     window.addEventListener('error', (event) => {
       event.preventDefault();
       if (TimeLimit.isTimeOut(event.error)) {
@@ -138,7 +152,7 @@ class Run {
     this.ended = { status, why };
     if (this.limit) this.limit.stopPage();
     this.output.host(why);
-    throw new this.window.Error(why);
+    throw this.realm.error('Error', why);
   }
 
   // Posted component messages run from the page side's event loop, as a
@@ -178,7 +192,8 @@ class Run {
       }
     });
     const loaded = new Promise((resolve) => { this.loadedResolve = resolve; });
-    const resources = new PageResources({ root: o.root, refuse: (why) => this.refuse(why) });
+    this.policy = new AddressPolicy({ folder: path.dirname(file), root: o.root });
+    const resources = new PageResources({ policy: this.policy, refuse: (why) => this.refuse(why) });
     this.output.report(`${o.page} while it loads (its scripts, events and listeners)`);
     this.dom = new JSDOM(html, {
       url: o.url || pathToFileURL(file).href,
@@ -189,7 +204,6 @@ class Run {
       virtualConsole,
       beforeParse: (window) => {
         this.install(window);
-        pageFetch.install(window, resources);
         window.addEventListener('load', () => this.loadedResolve());
       },
     });
@@ -244,6 +258,7 @@ class Run {
   // A page of script files: one embedding made by the host, the page's
   // `plugin` and `host`, and the files in order in one global scope.
   runScripts() {
+    this.policy = new AddressPolicy({ folder: path.dirname(path.resolve(this.options.scripts[0])), root: this.options.root });
     this.dom = new JSDOM(ScriptPage, {
       runScripts: 'outside-only',
       pretendToBeVisual: true,
@@ -275,7 +290,7 @@ class Run {
 
   installHost() {
     const run = this;
-    const fail = (why) => { throw new run.window.Error(why); };
+    const fail = (why) => { throw run.realm.error('Error', why); };
     const live = () => (run.scriptEmbedding && !run.scriptEmbedding.destroyed ? run.scriptEmbedding : null);
     const side = (name, what) => {
       if (typeof what !== 'number' || !Number.isInteger(what) || what < 0 || what > 32767) {
@@ -283,7 +298,7 @@ class Run {
       }
       return what;
     };
-    this.window.host = {
+    this.window.host = this.realm.object({
       resize(width, height) {
         const embedding = live();
         if (!embedding) fail('host.resize: there is no embedding to resize');
@@ -301,7 +316,7 @@ class Run {
         if (failure) fail(failure);
         return run.window.plugin;
       },
-    };
+    });
   }
 
   // The page's timers, each at its time on the page's clock, with the

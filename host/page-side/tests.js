@@ -4,11 +4,12 @@
 const { text } = require('./console');
 const { pagePlace } = require('./places');
 
-function install(window, output) {
+function install(window, realm, output) {
+  const RegExpOfPage = window.RegExp;
   // A text in quotes, so that "1" and 1 read apart.
   const show = (value) => (typeof value === 'string' ? JSON.stringify(value) : text(value));
   function fail(message, what) {
-    const error = new window.Error(message ? `${message}: ${what}` : what);
+    const error = realm.error('Error', message ? `${message}: ${what}` : what);
     error.name = 'AssertionError';
     throw error;
   }
@@ -22,7 +23,7 @@ function install(window, output) {
     if (keys.length !== Object.keys(b).length) return false;
     return keys.every((key) => Object.prototype.hasOwnProperty.call(b, key) && deepSame(a[key], b[key]));
   }
-  window.assert = {
+  window.assert = realm.object({
     ok(value, message) {
       if (!value) fail(message, `expected a true value, got ${show(value)}`);
     },
@@ -38,14 +39,14 @@ function install(window, output) {
       } catch (error) {
         const text = error !== null && typeof error === 'object' ? error.message : String(error);
         if (typeof expected === 'string' && text !== expected) fail(message, `expected an error ${show(expected)}, got ${show(text)}`);
-        if (expected instanceof window.RegExp && !expected.test(text)) fail(message, `expected an error matching ${expected}, got ${show(text)}`);
+        if (expected instanceof RegExpOfPage && !expected.test(text)) fail(message, `expected an error matching ${expected}, got ${show(text)}`);
         if (typeof expected === 'function' && !(error instanceof expected)) fail(message, `expected a ${expected.name || 'different error'}, got ${show(String(error))}`);
         return error;
       }
       return fail(message, 'expected an error, but nothing was thrown');
     },
-  };
-  window.test = function test(name, fn) {
+  });
+  window.test = realm.fn('test', (name, fn) => {
     const title = String(name);
     let failure = '';
     let stack = '';
@@ -58,7 +59,7 @@ function install(window, output) {
       stack = String((error !== null && typeof error === 'object' && error.stack) || '');
     }
     output.test(title, failure, failure ? pagePlace(stack) : '');
-  };
+  });
 }
 
 module.exports = { install };

@@ -5,7 +5,7 @@
 const FakeTimers = require('@sinonjs/fake-timers');
 
 class PageClock {
-  constructor(window) {
+  constructor(window, realm) {
     this.clock = FakeTimers.withGlobal(window).install({
       toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'requestAnimationFrame',
         'cancelAnimationFrame'],
@@ -14,6 +14,13 @@ class PageClock {
     this.start = this.clock.now;
     this.nesting = 0;
     for (const name of ['setTimeout', 'setInterval']) window[name] = this.asBrowsersDo(window, window[name]);
+    // The page's timer functions are its realm's, and the fake clock they
+    // carry stays the host's.
+    for (const name of ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'requestAnimationFrame',
+      'cancelAnimationFrame']) {
+      const timer = window[name];
+      window[name] = realm.fn(name, (...args) => timer.apply(window, args));
+    }
   }
 
   // As browsers set timers: a text instead of a function runs as a script

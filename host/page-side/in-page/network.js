@@ -1,0 +1,246 @@
+// Runs in the page's realm (evaluated there before the page's own code):
+// fetch() with its Response, XMLHttpRequest, WebSocket, EventSource and
+// navigator.sendBeacon, each asking the host for its address. `host` is a
+// page-realm object: read(address) answers { status, text, bytes } or null
+// (a network error); refuse(address, what) ends the run unless the address
+// is served, and then answers true; later(fn) runs fn on a later turn.
+(function (window, host) {
+  'use strict';
+  const { URL, EventTarget, Event, DOMException, Promise, TypeError, Uint8Array, JSON } = window;
+  const document = window.document;
+  const absolute = (address) => new URL(String(address), document.baseURI).href;
+
+  function utf8(text) {
+    const bytes = [];
+    for (const character of String(text)) {
+      const code = character.codePointAt(0);
+      if (code < 0x80) bytes.push(code);
+      else if (code < 0x800) bytes.push(0xc0 | (code >> 6), 0x80 | (code & 63));
+      else if (code < 0x10000) bytes.push(0xe0 | (code >> 12), 0x80 | ((code >> 6) & 63), 0x80 | (code & 63));
+      else bytes.push(0xf0 | (code >> 18), 0x80 | ((code >> 12) & 63), 0x80 | ((code >> 6) & 63), 0x80 | (code & 63));
+    }
+    return Uint8Array.from(bytes);
+  }
+
+  const bodies = new WeakMap();
+  class Response {
+    constructor(body, init) {
+      const given = init || {};
+      this.status = given.status === undefined ? 200 : Number(given.status);
+      this.statusText = given.statusText === undefined ? '' : String(given.statusText);
+      this.headers = new window.Headers(given.headers || {});
+      this.url = '';
+      this.redirected = false;
+      this.type = 'default';
+      if (body === null || body === undefined) bodies.set(this, { text: '', bytes: new Uint8Array(0) });
+      else if (body instanceof Uint8Array) bodies.set(this, { text: null, bytes: body });
+      else bodies.set(this, { text: String(body), bytes: null });
+    }
+
+    get ok() { return this.status >= 200 && this.status < 300; }
+    get bodyUsed() { return bodies.get(this).used === true; }
+
+    consume() {
+      const body = bodies.get(this);
+      if (body.used) return Promise.reject(new TypeError('Body has already been consumed.'));
+      body.used = true;
+      return Promise.resolve(body);
+    }
+
+    text() {
+      return this.consume().then((body) => (body.text !== null ? body.text : host.decode(body.bytes)));
+    }
+
+    json() { return this.text().then((text) => JSON.parse(text)); }
+
+    arrayBuffer() {
+      return this.consume().then((body) => (body.bytes !== null ? body.bytes : utf8(body.text)).slice().buffer);
+    }
+
+    clone() {
+      const copy = new Response(null, { status: this.status, statusText: this.statusText, headers: this.headers });
+      const body = bodies.get(this);
+      bodies.set(copy, { text: body.text, bytes: body.bytes });
+      copy.url = this.url;
+      return copy;
+    }
+  }
+
+  function fetch(input) {
+    return new Promise((resolve, reject) => {
+      const address = absolute(typeof input === 'string' ? input : input && input.url !== undefined ? input.url : input);
+      const answer = host.read(address);
+      if (answer === null) {
+        reject(new TypeError('Failed to fetch'));
+        return;
+      }
+      const response = new Response(answer.bytes, { status: answer.status });
+      bodies.get(response).text = answer.text;
+      response.url = address;
+      resolve(response);
+    });
+  }
+
+  const States = { UNSENT: 0, OPENED: 1, HEADERS_RECEIVED: 2, LOADING: 3, DONE: 4 };
+
+  // on<event> properties as listeners of the event, as browsers keep them.
+  function handlers(prototype, types) {
+    for (const type of types) {
+      const key = new WeakMap();
+      Object.defineProperty(prototype, `on${type}`, {
+        get() { const held = key.get(this); return held ? held.fn : null; },
+        set(fn) {
+          const held = key.get(this);
+          if (held) this.removeEventListener(type, held.listener);
+          if (typeof fn !== 'function') {
+            key.delete(this);
+            return;
+          }
+          const listener = (event) => fn.call(this, event);
+          key.set(this, { fn, listener });
+          this.addEventListener(type, listener);
+        },
+        configurable: true,
+        enumerable: true,
+      });
+    }
+  }
+
+  class XMLHttpRequest extends EventTarget {
+    constructor() {
+      super();
+      this.readyState = States.UNSENT;
+      this.status = 0;
+      this.statusText = '';
+      this.responseType = '';
+      this.responseText = '';
+      this.responseURL = '';
+      this.responseXML = null;
+      this.response = '';
+      this.timeout = 0;
+      this.withCredentials = false;
+      this.upload = new EventTarget();
+    }
+
+    open(method, address, async) {
+      this.method = String(method).toUpperCase();
+      this.address = absolute(address);
+      this.async = async === undefined ? true : Boolean(async);
+      this.sent = false;
+      this.aborted = false;
+      this.readyState = States.OPENED;
+      this.dispatchEvent(new Event('readystatechange'));
+    }
+
+    setRequestHeader() {
+      if (this.readyState !== States.OPENED || this.sent) {
+        throw new DOMException("Failed to execute 'setRequestHeader' on 'XMLHttpRequest': The object's state must be OPENED.", 'InvalidStateError');
+      }
+    }
+
+    overrideMimeType() {}
+
+    getResponseHeader() { return null; }
+
+    getAllResponseHeaders() { return ''; }
+
+    send() {
+      if (this.readyState !== States.OPENED || this.sent) {
+        throw new DOMException("Failed to execute 'send' on 'XMLHttpRequest': The object's state must be OPENED.", 'InvalidStateError');
+      }
+      this.sent = true;
+      const answer = host.read(this.address);
+      if (!this.async) {
+        if (answer === null) {
+          this.readyState = States.DONE;
+          throw new DOMException(`Failed to execute 'send' on 'XMLHttpRequest': Failed to load '${this.address}'.`, 'NetworkError');
+        }
+        this.answer(answer);
+        return;
+      }
+      this.dispatchEvent(new Event('loadstart'));
+      host.later(() => {
+        if (this.aborted) return;
+        if (answer === null) {
+          this.readyState = States.DONE;
+          for (const type of ['readystatechange', 'error', 'loadend']) this.dispatchEvent(new Event(type));
+          return;
+        }
+        this.answer(answer);
+      });
+    }
+
+    answer(answer) {
+      this.status = answer.status;
+      this.statusText = answer.status === 200 ? 'OK' : '';
+      this.responseURL = this.address;
+      this.responseText = answer.text;
+      if (this.responseType === 'json') {
+        try {
+          this.response = JSON.parse(answer.text);
+        } catch {
+          this.response = null;
+        }
+      } else if (this.responseType === 'arraybuffer') {
+        this.response = answer.bytes.slice().buffer;
+      } else {
+        this.response = answer.text;
+      }
+      this.readyState = States.DONE;
+      for (const type of ['readystatechange', 'load', 'loadend']) this.dispatchEvent(new Event(type));
+    }
+
+    abort() {
+      this.aborted = true;
+      if (this.readyState === States.OPENED && this.sent) {
+        this.readyState = States.UNSENT;
+        this.dispatchEvent(new Event('abort'));
+      }
+    }
+  }
+  Object.assign(XMLHttpRequest, States);
+  Object.assign(XMLHttpRequest.prototype, States);
+  handlers(XMLHttpRequest.prototype, ['readystatechange', 'loadstart', 'progress', 'load', 'loadend', 'error', 'abort', 'timeout']);
+
+  // The host serves no connection: a socket to any address ends the run,
+  // named, as a remote script does.
+  class WebSocket extends EventTarget {
+    constructor(address) {
+      super();
+      const url = new URL(String(address), document.baseURI);
+      if (!['ws:', 'wss:', 'http:', 'https:'].includes(url.protocol)) {
+        throw new DOMException(`Failed to construct 'WebSocket': The URL's scheme must be either 'http', 'https', 'ws', or 'wss'. '${url.protocol}' is not allowed.`, 'SyntaxError');
+      }
+      host.refuse(url.href, 'a WebSocket');
+      this.url = url.href;
+      this.readyState = 3;
+    }
+    send() {}
+    close() {}
+  }
+  Object.assign(WebSocket, { CONNECTING: 0, OPEN: 1, CLOSING: 2, CLOSED: 3 });
+  handlers(WebSocket.prototype, ['open', 'message', 'error', 'close']);
+
+  // An event stream of a served file has no events: it fails as a stream
+  // that is not one does.
+  class EventSource extends EventTarget {
+    constructor(address) {
+      super();
+      this.url = absolute(address);
+      host.refuse(this.url, 'an EventSource');
+      this.readyState = 2;
+      this.withCredentials = false;
+      host.later(() => this.dispatchEvent(new Event('error')));
+    }
+    close() { this.readyState = 2; }
+  }
+  Object.assign(EventSource, { CONNECTING: 0, OPEN: 1, CLOSED: 2 });
+  handlers(EventSource.prototype, ['open', 'message', 'error']);
+
+  function sendBeacon(address) {
+    host.refuse(absolute(address), 'a beacon');
+    return false;
+  }
+
+  return { fetch, Response, XMLHttpRequest, WebSocket, EventSource, sendBeacon };
+})

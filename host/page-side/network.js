@@ -1,0 +1,59 @@
+'use strict';
+// The page's requests of its own: fetch(), XMLHttpRequest, WebSocket,
+// EventSource and navigator.sendBeacon, which the page's realm defines
+// (in-page/network.js) and which ask the address policy for every address.
+// A file or data: address is read at once, as a browser reads a local one;
+// one that is not served fails as a network error does, with a line that
+// says why; a socket, a stream or a beacon to an address that is not served
+// ends the run, named, as a remote script does.
+const fs = require('fs');
+const path = require('path');
+const parseDataURL = require('data-urls');
+
+const SourceFile = path.join(__dirname, 'in-page', 'network.js');
+const Source = fs.readFileSync(SourceFile, 'utf8');
+
+function bytesOf(policy, address) {
+  const decision = policy.decide(address);
+  if (decision.refused) return { refused: decision.refused };
+  try {
+    if (!decision.inline) return { bytes: fs.readFileSync(decision.file) };
+    const data = address.startsWith('data:') ? parseDataURL(address) : null;
+    return data ? { bytes: Buffer.from(data.body) } : { missing: true };
+  } catch {
+    return { missing: true };
+  }
+}
+
+// refuse(why) ends the run; later(fn) runs page code on a later turn.
+function install(window, realm, { policy, output, refuse, later }) {
+  const PageBytes = window.Uint8Array;
+  const host = realm.object({
+    read(address) {
+      const got = bytesOf(policy, String(address));
+      if (got.refused) output.problem(`host: a request fails as a network error: ${got.refused}`);
+      if (!got.bytes) return null;
+      const bytes = new PageBytes(got.bytes.length);
+      bytes.set(got.bytes);
+      return realm.object({ status: 200, text: got.bytes.toString('utf8'), bytes });
+    },
+    refuse(address, what) {
+      const decision = policy.decide(String(address));
+      if (decision.refused) refuse(`${what}: ${decision.refused}`);
+      return true;
+    },
+    later(fn) {
+      later(() => fn());
+    },
+    decode(bytes) {
+      return Buffer.from(bytes.buffer, bytes.byteOffset, bytes.byteLength).toString('utf8');
+    },
+  });
+  const made = realm.evaluate(Source, SourceFile)(window, host);
+  for (const name of ['fetch', 'Response', 'XMLHttpRequest', 'WebSocket', 'EventSource']) {
+    Object.defineProperty(window, name, { value: made[name], writable: true, configurable: true });
+  }
+  Object.defineProperty(window.navigator, 'sendBeacon', { value: made.sendBeacon, writable: true, configurable: true });
+}
+
+module.exports = { install };
