@@ -1,23 +1,17 @@
 'use strict';
 // The page side's end of the two FIFOs to the plug-in side, a Win32 program
-// under Wine that it starts. Calls are synchronous, as a browser scripts a
+// under Wine that the supervisor starts. Calls are synchronous, as a browser scripts a
 // plug-in out of process: a request blocks until its answer, and meanwhile
 // serves the plug-in side's requests (calls of page objects), which may make
 // requests of their own, to any depth.
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
-const { spawn, execFileSync } = require('child_process');
 const { Message, encode, decode } = require('./protocol');
+const { PageSideEnds } = require('./plugin-side');
 
 const sleeper = new Int32Array(new SharedArrayBuffer(4));
 function sleep(ms) {
   Atomics.wait(sleeper, 0, 0, ms);
-}
-
-// A Unix path as the Win32 program opens it, through Wine's drive Z:.
-function windowsPath(unixPath) {
-  return 'Z:' + unixPath.replace(/\//g, '\\');
 }
 
 // Whether the process has ended (or is a zombie that nobody reaped yet).
@@ -31,27 +25,22 @@ function ended(pid) {
 }
 
 class Channel {
-  // Starts the plug-in side: `command` is the emulator and the program with
-  // its arguments. `server(code, values)` answers the plug-in side's
-  // requests; `onEnded(values)` is told when the plug-in side ends at once
-  // (a crash, or stuck past the time limit), and `onGone()` when it has gone
-  // without a word.
-  constructor(command, { server, onEnded, onGone }) {
+  // The page side's end: `side` is the plug-in side's description.
+  // `server(code, values)` answers the plug-in side's requests;
+  // `onEnded(values)` is told when the plug-in side ends at once (a crash,
+  // or stuck past the time limit), and `onGone()` when it has gone without
+  // a word.
+  constructor(side, { server, onEnded, onGone }) {
     this.server = server;
     this.onEnded = onEnded;
     this.onGone = onGone;
-    this.folder = fs.mkdtempSync(path.join(os.tmpdir(), 'npmorvane-pipes.'));
-    this.toPath = path.join(this.folder, 'to-plugin');
-    this.fromPath = path.join(this.folder, 'from-plugin');
-    execFileSync('mkfifo', ['-m', '600', this.toPath, this.fromPath]);
-    // Opened so that no open blocks: Wine's server opens the FIFOs for the
-    // program, and a blocking open there would stop every program of the run.
-    this.to = fs.openSync(this.toPath, 'r+');
-    this.from = fs.openSync(this.fromPath, fs.constants.O_RDONLY | fs.constants.O_NONBLOCK);
-    const [program, ...args] = command;
-    this.child = spawn(program, [...args, `--from=${windowsPath(this.toPath)}`, `--to=${windowsPath(this.fromPath)}`],
-      { stdio: ['ignore', 'inherit', 'inherit'] });
-    this.exited = new Promise((resolve) => this.child.on('exit', (code) => resolve(code)));
+    const { folder, pid } = JSON.parse(side);
+    this.folder = folder;
+    this.pid = pid;
+    this.toPath = path.join(folder, 'to-plugin');
+    this.fromPath = path.join(folder, 'from-plugin');
+    this.to = PageSideEnds.to;
+    this.from = PageSideEnds.from;
     this.header = Buffer.alloc(4);
   }
 
@@ -69,7 +58,7 @@ class Channel {
       }
       got += read;
       if (got === 0 && read === 0) {
-        if (ended(this.child.pid) || Date.now() > deadline) return null;
+        if (ended(this.pid) || Date.now() > deadline) return null;
         sleep(1);
       }
     }
@@ -79,7 +68,6 @@ class Channel {
     const writer = fs.openSync(this.toPath, fs.constants.O_WRONLY);
     fs.closeSync(this.to);
     this.to = writer;
-    fs.rmSync(this.folder, { recursive: true, force: true });
     return this.readBody(this.header.readUInt32LE(0));
   }
 
@@ -145,7 +133,7 @@ class Channel {
     }
   }
 
-  // Closes both ends; the plug-in side then ends. Its exit status.
+  // Closes both ends; the plug-in side then ends.
   close() {
     for (const fd of [this.to, this.from]) {
       try {
@@ -154,8 +142,6 @@ class Channel {
         // already closed
       }
     }
-    fs.rmSync(this.folder, { recursive: true, force: true });
-    return this.exited;
   }
 }
 

@@ -32,7 +32,7 @@ async function main() {
     fs.writeSync(2, `npmorvane-host: --plugin-side=EXE names the plug-in side (script/page gives it)\n${UsageLine}`);
     return Status.NotStarted;
   }
-  if (!supervisor.isChild()) return supervisor.supervise(__filename, process.argv.slice(2), options.timeout);
+  if (!supervisor.isChild()) return supervisor.supervise(__filename, process.argv.slice(2), options);
   lockNodeRealm();
   return new Run(options).start();
 }

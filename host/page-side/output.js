@@ -3,7 +3,8 @@
 // host's lines, the page's console lines, the results of its test() cases
 // and the closing count. With TAP the results are test points and every
 // other line of the standard output is a comment; errors go to the standard
-// error in both forms. A TAP stream always ends in its plan, also when the
+// error in both forms. The supervisor starts the TAP stream, before the
+// plug-in side prints anything; a TAP stream always ends in its plan, also when the
 // run is stopped at the time limit or by a crash. Written synchronously, so
 // that the lines of both sides, which share the streams, stay in order.
 const fs = require('fs');
@@ -25,7 +26,6 @@ class Output {
     this.running = null;
     this.closed = false;
     this.stop = null;
-    if (tap) this.write(1, 'TAP version 13\n');
   }
 
   write(fd, text) {

@@ -15,6 +15,7 @@ const { JSDOM, VirtualConsole } = require('jsdom');
 // the JSDOM object that offers it exists (jsdom is pinned).
 const { implForWrapper } = require('jsdom/lib/jsdom/living/generated/utils');
 const { Channel } = require('./channel');
+const supervisor = require('./supervisor');
 const { Message } = require('./protocol');
 const { Output } = require('./output');
 const { Objects } = require('./objects');
@@ -47,16 +48,6 @@ class Run {
     this.postedPending = false;
   }
 
-  pluginSideCommand() {
-    const o = this.options;
-    const args = [o.pluginSide, `--timeout=${o.timeout}`];
-    if (o.plugins !== undefined) args.push(`--plugins=${o.plugins}`);
-    if (o.trace) args.push('--trace');
-    if (o.tap) args.push('--tap');
-    if (o.log) args.push('--log');
-    return ['wine', ...args];
-  }
-
   // The plug-in side ended at once: its standard error told where.
   abrupt(crash, why) {
     this.output.closeAbruptly(crash, why);
@@ -64,7 +55,7 @@ class Run {
   }
 
   async start() {
-    this.channel = new Channel(this.pluginSideCommand(), {
+    this.channel = new Channel(supervisor.pluginSide(), {
       server: (code, values) => this.serve(code, values),
       onEnded: ([kind, why]) => this.abrupt(kind === 0, why),
       onGone: () => {
@@ -406,10 +397,9 @@ class Run {
     this.ended = { status: Status.Crashed, why };
   }
 
+  // The supervisor adds the plug-in side's status to the page side's.
   async finishWith(status) {
-    const exited = this.channel ? this.channel.close() : Promise.resolve(0);
-    const sideStatus = await exited;
-    if (sideStatus === Status.Crashed) return Status.Crashed;
+    if (this.channel) this.channel.close();
     return status;
   }
 }

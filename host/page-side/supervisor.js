@@ -1,18 +1,30 @@
 'use strict';
-// The last resort of the time limit. Page code that jsdom itself starts (a
-// load listener, say) runs under no time-out of the host's, and a thread
-// stuck in it cannot be stopped from inside: so the run is a child process
-// of this one, which ends it a little after the limit, names what it last
-// told it was running, and closes a TAP stream from the state it reported.
-const { spawnSync } = require('child_process');
+// The page side's supervisor, which runs none of the page's code. It starts
+// the plug-in side, then the page side that runs the page, within the walls
+// of sandbox.js, and hands it the plug-in side's FIFOs. It is also the last
+// resort of the time limit: page code that jsdom itself starts (a load
+// listener, say) runs under no time-out of the host's, and a thread stuck in
+// it cannot be stopped from inside: so the supervisor ends the page side a
+// little after the limit, names what it last told it was running, and
+// closes a TAP stream from the state it reported. The run's status is the
+// page side's, or 3 when the plug-in side ended with 3.
+const { spawn } = require('child_process');
 const fs = require('fs');
+const { PluginSide, PageSideEnds, commandFor } = require('./plugin-side');
+const { pageSideCommand } = require('./sandbox');
 
 const Grace = 3;
 const StateFd = 3;
 const ChildMark = 'NPMORVANE_PAGE_PROCESS';
+const SideMark = 'NPMORVANE_PLUGIN_SIDE';
 
 function isChild() {
   return process.env[ChildMark] === '1';
+}
+
+// In the page side: the plug-in side the supervisor started.
+function pluginSide() {
+  return process.env[SideMark];
 }
 
 // In the child: the run's state, one JSON line each time it changes.
@@ -24,18 +36,8 @@ function quoted(text) {
   return `'${String(text).replace(/'/g, "''").replace(/[\r\n]/g, ' ')}'`;
 }
 
-// Runs this program again as the child; its exit status.
-function supervise(script, args, seconds) {
-  const result = spawnSync(process.execPath, [script, ...args], {
-    stdio: ['inherit', 'inherit', 'inherit', 'pipe'],
-    env: { ...process.env, [ChildMark]: '1' },
-    timeout: (seconds + Grace) * 1000,
-    killSignal: 'SIGKILL',
-    maxBuffer: 64 * 1024 * 1024,
-  });
-  if (result.error === undefined || result.error.code !== 'ETIMEDOUT') return result.status === null ? 3 : result.status;
-  const lines = String(result.output[StateFd] || '').trim().split('\n').filter(Boolean);
-  const state = lines.length ? JSON.parse(lines[lines.length - 1]) : {};
+function stuck(seconds, lastState) {
+  const state = lastState ? JSON.parse(lastState) : {};
   const why = `the run took longer than ${seconds} s (--timeout) and is stuck in the page's code`;
   fs.writeSync(2, `host: TIME LIMIT: ${why}${state.place ? `; it was running ${state.place}` : ''}\n`);
   if (state.tap && !state.closed) {
@@ -45,7 +47,40 @@ function supervise(script, args, seconds) {
     failed('the run ended within its time limit');
     fs.writeSync(1, `1..${number}\n`);
   }
-  return 3;
 }
 
-module.exports = { isChild, report, supervise };
+// Runs the run: the plug-in side, and this program again as the page side;
+// the run's exit status.
+async function supervise(script, args, options) {
+  if (options.tap) fs.writeSync(1, 'TAP version 13\n');
+  const side = new PluginSide(commandFor(options));
+  const stdio = ['inherit', 'inherit', 'inherit', 'pipe'];
+  stdio[PageSideEnds.to] = side.to;
+  stdio[PageSideEnds.from] = side.from;
+  const [program, programArgs] = pageSideCommand(script, args, options, side, (note) => fs.writeSync(2, `${note}\n`));
+  const child = spawn(program, programArgs, {
+    stdio,
+    env: { ...process.env, [ChildMark]: '1', [SideMark]: side.description },
+  });
+  side.closeOwnEnds();
+  let lastState = '';
+  let pending = '';
+  child.stdio[StateFd].on('data', (chunk) => {
+    const lines = (pending + chunk).split('\n');
+    pending = lines.pop();
+    if (lines.length) lastState = lines[lines.length - 1];
+  });
+  let timedOut = false;
+  const timer = setTimeout(() => {
+    timedOut = true;
+    child.kill('SIGKILL');
+  }, (options.timeout + Grace) * 1000);
+  const status = await new Promise((resolve) => child.on('close', (code) => resolve(code)));
+  clearTimeout(timer);
+  if (timedOut) stuck(options.timeout, lastState);
+  const sideStatus = await side.ended(Grace + 5);
+  if (timedOut || sideStatus === 3 || status === null) return 3;
+  return status;
+}
+
+module.exports = { isChild, pluginSide, report, supervise };

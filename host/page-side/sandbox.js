@@ -1,0 +1,63 @@
+'use strict';
+// The walls around the page side, which runs the page's code, beyond the
+// host's own checks (the page's realm, the address policy):
+// - where the machine lets a user make namespaces (Linux user namespaces, as
+//   on Debian 12), it runs in a network namespace of its own, whose only
+//   interface is a loopback that is down, so that it reaches no network;
+// - where Node.js has its permission model, it reads only the host's own
+//   code, its libraries and what the page may load, writes only its FIFOs,
+//   and starts no program and no thread.
+// Where a wall cannot be had, the run says so once and goes on.
+const fs = require('fs');
+const path = require('path');
+const { spawnSync } = require('child_process');
+
+const Unshare = ['unshare', '--net', '--map-current-user', '--'];
+const PageSide = __dirname;
+const Messages = path.join(__dirname, '..', 'protocol', 'Messages.def');
+const Libraries = path.join(__dirname, '..', '..', 'node_modules');
+
+function namespacesAllowed() {
+  return spawnSync(Unshare[0], [...Unshare.slice(1), 'true'], { stdio: 'ignore' }).status === 0;
+}
+
+function real(file) {
+  try {
+    return fs.realpathSync(file);
+  } catch {
+    return path.resolve(file);
+  }
+}
+
+// What the page side may read: the host's code and libraries, the files it
+// was given, and the folder the page's addresses are served from.
+function readable(options, side) {
+  const given = [options.page, ...options.drivers, ...options.scripts].filter(Boolean).map(real);
+  const first = options.page || options.scripts[0];
+  const served = options.root ? real(options.root) : path.dirname(real(first));
+  return [PageSide, Messages, Libraries, served, ...given, side.folder, `/proc/${side.pid}/stat`];
+}
+
+function permissionFlags(options, side, note) {
+  const flags = process.allowedNodeEnvironmentFlags;
+  if (!flags.has('--experimental-permission')) {
+    note(`host: the page side runs without Node.js's permission model (Node.js ${process.version} has none); `
+      + 'it may read what the user may');
+    return [];
+  }
+  const quiet = flags.has('--disable-warning') ? ['--disable-warning=ExperimentalWarning'] : ['--no-warnings'];
+  return ['--experimental-permission', ...quiet, ...readable(options, side).map((file) => `--allow-fs-read=${file}`),
+    `--allow-fs-write=${side.folder}`];
+}
+
+// The command that runs the page side's `script args` within its walls;
+// `note(text)` hears of each wall it cannot have.
+function pageSideCommand(script, args, options, side, note) {
+  const node = [process.execPath, ...permissionFlags(options, side, note), script, ...args];
+  if (namespacesAllowed()) return [Unshare[0], [...Unshare.slice(1), ...node]];
+  note('host: the page side runs without a network namespace of its own (this machine does not let unshare --net make one); '
+    + 'the host still serves it no address outside its folder');
+  return [node[0], node.slice(1)];
+}
+
+module.exports = { pageSideCommand };
