@@ -5,7 +5,7 @@
 // A file or data: address is read at once, as a browser reads a local one;
 // one that is not served fails as a network error does, with a line that
 // says why; a socket, a stream or a beacon to an address that is not served
-// ends the run, named, as a remote script does.
+// ends the run, named, as a remote script does; a WebSocket always does.
 const fs = require('fs');
 const path = require('path');
 const parseDataURL = require('data-urls');
@@ -41,6 +41,9 @@ function install(window, realm, { policy, output, refuse, later }) {
       const decision = policy.decide(String(address));
       if (decision.refused) refuse(`${what}: ${decision.refused}`);
       return true;
+    },
+    connect(address) {
+      refuse(`the page opens a WebSocket to ${address}; the page host connects to nothing`);
     },
     later(fn) {
       later(() => fn());

@@ -14,6 +14,8 @@ const { JSDOM, VirtualConsole } = require('jsdom');
 // The element's place in the markup while the page is being parsed, before
 // the JSDOM object that offers it exists (jsdom is pinned).
 const { implForWrapper } = require('jsdom/lib/jsdom/living/generated/utils');
+// The windows of the page's frames, which jsdom makes through this module.
+const jsdomWindows = require('jsdom/lib/jsdom/browser/Window');
 const { Channel } = require('./channel');
 const supervisor = require('./supervisor');
 const { Message } = require('./protocol');
@@ -71,6 +73,11 @@ class Run {
     const started = ready.values[ready.values.length - 1];
     this.discovered = navigator.readPlugins(ready.values.slice(0, -1));
     if (!started) return this.finishWith(Status.NotStarted);
+    // A promise of the page's that rejects with nobody to hear it is an
+    // uncaught error of the page's, as browsers report it.
+    process.on('unhandledRejection', (reason) => {
+      if (!this.ended) this.errors.report(reason);
+    });
     this.limit = new TimeLimit(this.options.timeout);
     this.limit.coverPageScripts();
     const status = await (this.options.page ? this.runDocument() : this.runScripts());
@@ -97,14 +104,16 @@ class Run {
     navigator.install(window, realm, this.discovered);
     pageConsole.install(window, realm, this.output);
     pageTests.install(window, realm, this.output);
-    network.install(window, realm, {
+    this.networkOptions = {
       policy: this.policy,
       output: this.output,
       refuse: (why) => this.end(Status.Failed, why),
       later: (fn) => setImmediate(() => {
         if (!this.ended && !this.leaving) this.guarded('a request of the page', fn);
       }),
-    });
+    };
+    network.install(window, realm, this.networkOptions);
+    this.coverFrames();
     this.embeddings = new Embeddings(window, realm, {
       mimeType: MimeType,
       objects: this.objects,
@@ -121,6 +130,8 @@ class Run {
     this.clock = new PageClock(window, realm);
     window.addEventListener('error', (event) => {
       event.preventDefault();
+      // What the run threw to end itself is no error of the page's.
+      if (this.ended && !TimeLimit.isTimeOut(event.error)) return;
       if (TimeLimit.isTimeOut(event.error)) {
         this.stoppedAtTimeLimit(this.limit.running ? shown(this.limit.running) : '');
         return;
@@ -128,6 +139,18 @@ class Run {
       this.errors.report(event.error !== undefined ? event.error : event.message,
         event.filename ? `${shown(event.filename)}:${event.lineno}` : '');
     });
+  }
+
+  // A frame's window (an iframe's) asks the same policy for its requests:
+  // jsdom makes it without the page's options, through this function.
+  coverFrames() {
+    const create = jsdomWindows.createWindow;
+    jsdomWindows.createWindow = (...args) => {
+      const frame = create(...args);
+      const window = frame._globalProxy;
+      network.install(window, new PageRealm(window), this.networkOptions);
+      return frame;
+    };
   }
 
   // The page's file and line of an element from the markup; an element made

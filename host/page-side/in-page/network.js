@@ -3,7 +3,8 @@
 // navigator.sendBeacon, each asking the host for its address. `host` is a
 // page-realm object: read(address) answers { status, text, bytes } or null
 // (a network error); refuse(address, what) ends the run unless the address
-// is served, and then answers true; later(fn) runs fn on a later turn.
+// is served, and then answers true; connect(address) ends the run; later(fn)
+// runs fn on a later turn.
 (function (window, host) {
   'use strict';
   const { URL, EventTarget, Event, DOMException, Promise, TypeError, Uint8Array, JSON } = window;
@@ -211,7 +212,7 @@
       if (!['ws:', 'wss:', 'http:', 'https:'].includes(url.protocol)) {
         throw new DOMException(`Failed to construct 'WebSocket': The URL's scheme must be either 'http', 'https', 'ws', or 'wss'. '${url.protocol}' is not allowed.`, 'SyntaxError');
       }
-      host.refuse(url.href, 'a WebSocket');
+      host.connect(url.href);
       this.url = url.href;
       this.readyState = 3;
     }

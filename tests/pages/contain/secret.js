@@ -1,0 +1,1 @@
+console.log('a script outside the page folder ran');

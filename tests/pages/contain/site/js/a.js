@@ -1,0 +1,1 @@
+var servedScript = "js/a.js ran";
