@@ -253,7 +253,9 @@ void PluginSide::SetWindow(FrameReader& request, FrameWriter& answer) {
         RunActivity activity("WM_SIZE of the plug-in window");
         live->Resize(width, height);
     }
-    NPError window = NppCall("NPP_SetWindow " + std::to_string(width) + "x" + std::to_string(height),
+    // The size the plug-in is given, which the trace shows.
+    NPError window = NppCall("NPP_SetWindow " + std::to_string(live->WindowWidth()) + "x" +
+                                 std::to_string(live->WindowHeight()),
                              [&] { return live->SetWindow(); });
     answer.String(window == NPERR_NO_ERROR ? std::string()
                                            : "NPP_SetWindow answered " + NpErrorName(window) + ComponentProblem());
@@ -266,6 +268,7 @@ void PluginSide::Destroy(FrameReader& request, FrameWriter& answer) {
         return;
     }
     NppCall("NPP_Destroy", [&] { return live->Destroy(); });
+    live->CloseWindow();
     answer.String("");
 }
 
@@ -277,7 +280,7 @@ void PluginSide::ObjectCall(Message message, FrameReader& request, FrameWriter& 
         answer.Bool(false).Void();
         return;
     }
-    NPIdentifier identifier = name.empty() ? nullptr : browser_.GetStringIdentifier(name.c_str());
+    NPIdentifier identifier = named ? Browser::IdentifierOfName(name) : nullptr;
     if (message == Message::HasMethod || message == Message::HasProperty) {
         bool has = message == Message::HasMethod ? browser_.HasMethod(nullptr, object, identifier)
                                                  : browser_.HasProperty(nullptr, object, identifier);
