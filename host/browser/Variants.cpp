@@ -23,7 +23,7 @@ const uint32_t PlausibleStringLength = 1u << 24;
 // prints it: 3.7, not 3.7000000000000002. Every double has such a text, the
 // largest and the subnormal ones too; strtod reads them without throwing.
 std::string ShortestText(double number) {
-    for (int precision = 15; precision < 17; ++precision) {
+    for (int precision = 1; precision < 17; ++precision) {
         std::ostringstream out;
         out.precision(precision);
         out << number;

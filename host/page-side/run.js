@@ -78,7 +78,7 @@ class Run {
     const started = ready.values[ready.values.length - 1];
     this.discovered = navigator.readPlugins(ready.values.slice(0, -1));
     if (!started) return this.finishWith(Status.NotStarted);
-    this.limit = new TimeLimit(this.options.timeout);
+    this.limit = new TimeLimit(this.options.timeout, this.channel);
     this.limit.coverPageScripts();
     const status = await (this.options.page ? this.runDocument() : this.runScripts());
     return this.finishWith(status);

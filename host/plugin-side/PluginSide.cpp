@@ -1,5 +1,6 @@
 #include "PluginSide.h"
 
+#include "CrashReport.h"
 #include "PluginFinder.h"
 #include "RunActivity.h"
 #include "VersionResource.h"
@@ -138,6 +139,17 @@ void PluginSide::Serve(FrameReader& request) {
     if (message == Message::Release)
         return;
     FrameWriter answer(Message::Answer);
+    try {
+        Dispatch(message, request, answer);
+    } catch (const std::exception& error) {
+        EndRunAtHostFault(std::string("the page host failed: ") + error.what());
+    } catch (...) {
+        EndRunAtHostFault("the page host failed on an unexpected error");
+    }
+    channel_.Send(answer);
+}
+
+void PluginSide::Dispatch(Message message, FrameReader& request, FrameWriter& answer) {
     switch (message) {
     case Message::New:
         New(request, answer);
@@ -170,7 +182,6 @@ void PluginSide::Serve(FrameReader& request) {
         answer.Bool(false);
         break;
     }
-    channel_.Send(answer);
 }
 
 template <typename Call>
@@ -340,6 +351,14 @@ void PluginSide::Component(FrameReader& request, FrameWriter& answer) {
         RunActivity activity(what);
         browser_.Trace(what);
         intptr_t result = 0;
+        struct Nested {
+            unsigned& depth;
+            ~Nested() { --depth; }
+        } nested{++componentDepth_};
+        if (operation != "post" && !nesting_.ProcedureRuns())
+            EndRunAtHostFault("LIMIT: the " + what + " would be " + std::to_string(componentDepth_) +
+                              " component messages deep, each sent from a callback of the one before, and Wine "
+                              "runs no window procedure nested that deep: it would answer 0 and never deliver it");
         if (operation == "holding") {
             result = standIn_->SendHoldingMouse(component, static_cast<uint32_t>(Unsigned(first)), second.intValue,
                                                 third.intValue);
