@@ -417,6 +417,10 @@ const char* Browser::IdentifierText(NPIdentifier identifier) {
     return text ? text->c_str() : nullptr;
 }
 
+NPIdentifier Browser::IdentifierOfName(const std::string& name) { return IdentifierOf(name); }
+
+const std::string* Browser::IdentifierName(NPIdentifier identifier) { return TextOf(identifier); }
+
 Browser::Running::Running(Browser& browser, NPObject* object) : browser_(browser), object_(object) {
     ++browser_.running_[object_];
 }

@@ -110,6 +110,12 @@ public:
 
     // The text behind an identifier this browser handed out, or null.
     static const char* IdentifierText(NPIdentifier identifier);
+    // The identifier of a member name as the page's script has it, every
+    // byte of it: a name that holds NUL is another name than the text before
+    // its NUL, which is all a plug-in's own C strings can name.
+    static NPIdentifier IdentifierOfName(const std::string& name);
+    // The whole name behind an identifier this browser handed out, or null.
+    static const std::string* IdentifierName(NPIdentifier identifier);
 
     // Marks an object as being called for the length of a scope, as the
     // script engine does around each call into an object: its last reference

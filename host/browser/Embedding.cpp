@@ -23,6 +23,27 @@ NPWindow WindowRecordFor(HWND handle) {
     return record;
 }
 
+// Each NPP has a page of its own, made inaccessible once the NPP is
+// destroyed and never used again. The pages come many to a reservation of
+// the system's allocation granularity (64 KB), which one page each would use
+// up the address space of a page that makes and removes thousands of
+// embeddings.
+void* NewNppPage() {
+    static char* region = nullptr;
+    static size_t used = 0;
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    if (!region || used + system.dwPageSize > system.dwAllocationGranularity) {
+        region = static_cast<char*>(VirtualAlloc(nullptr, system.dwAllocationGranularity, MEM_RESERVE, PAGE_NOACCESS));
+        used = 0;
+        if (!region)
+            return nullptr;
+    }
+    void* page = VirtualAlloc(region + used, system.dwPageSize, MEM_COMMIT, PAGE_READWRITE);
+    used += system.dwPageSize;
+    return page;
+}
+
 }  // namespace
 
 Embedding::Embedding(const PluginModule& module, Browser& browser, HostWindow::Procedure procedure)
@@ -41,7 +62,7 @@ Embedding::Embedding(const PluginModule& module, Browser& browser, std::unique_p
       window_(std::move(window)),
       mimeType_(module.MimeType()),
       arguments_(std::move(arguments)),
-      nppPage_(VirtualAlloc(nullptr, sizeof(NPP_t), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE)),
+      nppPage_(NewNppPage()),
       npp_(static_cast<NPP>(nppPage_)),
       newAnswer_(NPERR_GENERIC_ERROR) {
     for (EmbeddingArgument& argument : arguments_) {
@@ -60,7 +81,7 @@ Embedding::Embedding(const PluginModule& module, Browser& browser, std::unique_p
 Embedding::~Embedding() {
     Destroy();
     if (nppPage_)
-        VirtualFree(nppPage_, 0, MEM_RELEASE);
+        VirtualFree(nppPage_, sizeof(NPP_t), MEM_DECOMMIT);
 }
 
 NPError Embedding::NewAnswer() const { return newAnswer_; }
@@ -119,5 +140,10 @@ NPError Embedding::Destroy() {
 }
 
 bool Embedding::IsDestroyed() const { return destroyed_; }
+
+void Embedding::CloseWindow() {
+    if (destroyed_)
+        window_->Close();
+}
 
 }  // namespace host

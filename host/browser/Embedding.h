@@ -69,6 +69,10 @@ public:
     // frees the NPP. Further calls answer NPERR_INVALID_INSTANCE_ERROR.
     NPError Destroy();
     bool IsDestroyed() const;
+    // After Destroy, closes the window, as a browser removes the plug-in's
+    // window with its element; the embedding's record of the window's
+    // messages stays.
+    void CloseWindow();
 
 private:
     Embedding(const PluginModule& module, Browser& browser, std::unique_ptr<HostWindow> window,

@@ -20,15 +20,29 @@ const char* ClassName(HostWindow::Procedure procedure) {
     return procedure == HostWindow::Procedure::First ? "MorvaneHostWindowFirst" : "MorvaneHostWindowSecond";
 }
 
-const DWORD WindowStyle = WS_OVERLAPPEDWINDOW;
+// The window the browser draws the page in, the parent of every plug-in
+// window, as a browser gives a plug-in a child window of its own: a child
+// window's client area is exactly the rectangle given, where a top-level
+// window would keep the system's least size and its frame.
+const char PageClassName[] = "MorvaneHostPage";
 
-// The outer size of a window whose client area is width by height, as the
-// rectangle a browser gives a plug-in is its client area.
-SIZE OuterSize(int width, int height) {
-    RECT rectangle = {0, 0, width, height};
-    AdjustWindowRectEx(&rectangle, WindowStyle, FALSE, 0);
-    return {rectangle.right - rectangle.left, rectangle.bottom - rectangle.top};
+HWND PageWindow(HINSTANCE instance) {
+    static HWND page = nullptr;
+    if (page && IsWindow(page))
+        return page;
+    WNDCLASSA pageClass = {};
+    if (!GetClassInfoA(instance, PageClassName, &pageClass)) {
+        pageClass.lpfnWndProc = DefWindowProcA;
+        pageClass.hInstance = instance;
+        pageClass.lpszClassName = PageClassName;
+        RegisterClassA(&pageClass);
+    }
+    page = CreateWindowExA(0, PageClassName, "npMorvane host page", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
+                           800, 600, nullptr, nullptr, instance, nullptr);
+    return page;
 }
+
+const DWORD WindowStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 
 }  // namespace
 
@@ -42,19 +56,21 @@ HostWindow::HostWindow(Procedure procedure, int width, int height) : procedure_(
         RegisterClassA(&windowClass);
     }
     creating = this;
-    SIZE outer = OuterSize(width, height);
-    handle_ = CreateWindowExA(0, ClassName(procedure), "npMorvane host", WindowStyle, 0, 0, outer.cx, outer.cy,
-                              nullptr, nullptr, instance, nullptr);
+    handle_ = CreateWindowExA(0, ClassName(procedure), "npMorvane host", WindowStyle, 0, 0, width, height,
+                              PageWindow(instance), nullptr, instance, nullptr);
     creating = nullptr;
     if (handle_)
         Windows()[handle_] = this;
 }
 
-HostWindow::~HostWindow() {
-    if (handle_) {
-        DestroyWindow(handle_);
-        Windows().erase(handle_);
-    }
+HostWindow::~HostWindow() { Close(); }
+
+void HostWindow::Close() {
+    if (!handle_)
+        return;
+    DestroyWindow(handle_);
+    Windows().erase(handle_);
+    handle_ = nullptr;
 }
 
 HWND HostWindow::Handle() const { return handle_; }
@@ -81,8 +97,7 @@ void HostWindow::ForgetMessages() { messages_.clear(); }
 void HostWindow::OnMessage(std::function<void(const Message&)> observer) { observer_ = std::move(observer); }
 
 void HostWindow::Resize(int width, int height) {
-    SIZE outer = OuterSize(width, height);
-    SetWindowPos(handle_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(handle_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT CALLBACK HostWindow::FirstProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

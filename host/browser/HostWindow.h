@@ -1,5 +1,6 @@
-// A real window of the host, as a browser gives a plug-in: created with
-// RegisterClass/CreateWindow and a procedure of the host's own that records
+// A real window of the host, as a browser gives a plug-in: a child window of
+// the host's page window, whose client area is exactly the size given,
+// created with RegisterClass/CreateWindow and a procedure of the host's own that records
 // every message it receives. Once a plug-in subclasses the window, that
 // procedure is the "former" one, so the record shows exactly what the
 // plug-in passed on. The window is an ANSI one, as the plug-in subclasses it
@@ -52,6 +53,9 @@ public:
     // Changes the window's client size, which the system reports with a real
     // WM_SIZE.
     void Resize(int width, int height);
+
+    // Destroys the window before the object goes; Handle() is null after.
+    void Close();
 
 private:
     static LRESULT CALLBACK FirstProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,5 +1,6 @@
 #include "Variants.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -19,13 +20,14 @@ NPVariant OfType(NPVariantType type) {
 const uint32_t PlausibleStringLength = 1u << 24;
 
 // The fewest digits that read back as the same number, as a script engine
-// prints it: 3.7, not 3.7000000000000002.
+// prints it: 3.7, not 3.7000000000000002. Every double has such a text, the
+// largest and the subnormal ones too; strtod reads them without throwing.
 std::string ShortestText(double number) {
-    for (int precision = 15; precision < 17; ++precision) {
+    for (int precision = 1; precision < 17; ++precision) {
         std::ostringstream out;
         out.precision(precision);
         out << number;
-        if (std::stod(out.str()) == number)
+        if (std::strtod(out.str().c_str(), nullptr) == number)
             return out.str();
     }
     std::ostringstream out;

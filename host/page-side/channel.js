@@ -9,6 +9,8 @@ const path = require('path');
 const { Message, encode, decode } = require('./protocol');
 const { PageSideEnds } = require('./plugin-side');
 
+const Pending = { Request: 'request', Serving: 'serving' };
+
 const sleeper = new Int32Array(new SharedArrayBuffer(4));
 function sleep(ms) {
   Atomics.wait(sleeper, 0, 0, ms);
@@ -42,6 +44,10 @@ class Channel {
     this.to = PageSideEnds.to;
     this.from = PageSideEnds.from;
     this.header = Buffer.alloc(4);
+    // The requests under way, outermost first: the page side's own, waiting
+    // for their answers, and the plug-in side's, being served.
+    this.open = [];
+    this.left = false;
   }
 
   // The plug-in side's first message, Ready. Once it has come, both ends are
@@ -118,18 +124,70 @@ class Channel {
   }
 
   // Sends the request and serves the plug-in side until its answer: the
-  // answer's values.
+  // answer's values. Once the page has left (Finish answered) there is no
+  // plug-in to call, and a request is refused at once.
   request(code, values) {
+    if (this.left) throw new Error('the page has left and the plug-in has been shut down: it can no longer be called');
+    const depth = this.open.length;
     this.send(code, values);
-    for (;;) {
-      const frame = this.receive();
-      if (frame.code === Message.Answer) return frame.values;
-      if (frame.code === Message.Ended) {
-        this.onEnded(frame.values);
+    this.open.push(Pending.Request);
+    try {
+      for (;;) {
+        const frame = this.receive();
+        if (frame.code === Message.Answer) {
+          this.open.pop();
+          if (code === Message.Finish) this.left = true;
+          return frame.values;
+        }
+        this.serveOne(frame);
+      }
+    } catch (error) {
+      this.unwind(depth);
+      throw error;
+    }
+  }
+
+  serveOne(frame) {
+    if (frame.code === Message.Ended) {
+      this.onEnded(frame.values);
+      return;
+    }
+    if (frame.code === Message.Release) {
+      this.server(frame.code, frame.values);
+      return;
+    }
+    this.open.push(Pending.Serving);
+    const answer = this.server(frame.code, frame.values);
+    this.open.pop();
+    this.send(Message.Answer, answer);
+  }
+
+  // How many requests are open, either side's: for unwind.
+  depth() {
+    return this.open.length;
+  }
+
+  // Closes the requests that were open above `depth` when the code serving
+  // them was stopped (a throw out of the host's own code, or the time limit,
+  // which unwinds without a catch), innermost first: the plug-in side's
+  // calls of the page get false, as a browser answers a call that failed,
+  // and the page side's own requests are waited for, answering false to any
+  // call the plug-in makes meanwhile. The channel is then as it was at that
+  // depth, and the plug-in side is no longer nested in a call that will
+  // never end.
+  unwind(depth) {
+    while (this.open.length > depth) {
+      if (this.open.pop() === Pending.Serving) {
+        this.send(Message.Answer, [false, undefined]);
         continue;
       }
-      const answer = this.server(frame.code, frame.values);
-      if (answer) this.send(Message.Answer, answer);
+      for (;;) {
+        const frame = this.receive();
+        if (frame.code === Message.Answer) break;
+        if (frame.code === Message.Ended) this.onEnded(frame.values);
+        else if (frame.code === Message.Release) this.server(frame.code, frame.values);
+        else this.send(Message.Answer, [false, undefined]);
+      }
     }
   }
 

@@ -3,6 +3,25 @@
 // line, counted, and they fail the run; the next script still runs.
 const { pagePlace } = require('./places');
 
+// The text of a thrown value; one that cannot be made a text (an object
+// without a prototype, or one whose conversion throws) is named by its kind.
+function textOf(error) {
+  try {
+    return error !== null && typeof error === 'object' && 'message' in error
+      ? `${error.name || 'Error'}: ${error.message}` : String(error);
+  } catch {
+    return `${typeof error === 'function' ? 'a function' : 'an object'} that has no text`;
+  }
+}
+
+function placeOf(error) {
+  try {
+    return (error && typeof error === 'object' && pagePlace(error.stack)) || '';
+  } catch {
+    return '';
+  }
+}
+
 class UncaughtErrors {
   constructor(output) {
     this.output = output;
@@ -11,10 +30,8 @@ class UncaughtErrors {
 
   report(error, fallbackPlace = '') {
     this.count++;
-    const text = error !== null && typeof error === 'object' && 'message' in error
-      ? `${error.name || 'Error'}: ${error.message}` : String(error);
-    const place = (error && typeof error === 'object' && pagePlace(error.stack)) || fallbackPlace;
-    this.output.problem(`${place ? `${place}: ` : ''}uncaught ${text}`);
+    const place = placeOf(error) || fallbackPlace;
+    this.output.problem(`${place ? `${place}: ` : ''}uncaught ${textOf(error)}`);
   }
 }
 

@@ -78,7 +78,7 @@ class Run {
     process.on('unhandledRejection', (reason) => {
       if (!this.ended) this.errors.report(reason);
     });
-    this.limit = new TimeLimit(this.options.timeout);
+    this.limit = new TimeLimit(this.options.timeout, this.channel);
     this.limit.coverPageScripts();
     const status = await (this.options.page ? this.runDocument() : this.runScripts());
     return this.finishWith(status);

@@ -8,8 +8,11 @@
 const vm = require('vm');
 
 class TimeLimit {
-  constructor(seconds) {
+  // `channel`'s requests that page code stopped here left open are closed
+  // (Channel.unwind): the time limit unwinds past every catch.
+  constructor(seconds, channel) {
     this.seconds = seconds;
+    this.channel = channel;
     this.deadline = Date.now() + seconds * 1000;
     this.guard = vm.createContext({ call: null });
     this.passed = false;
@@ -36,8 +39,12 @@ class TimeLimit {
   run(fn) {
     if (this.passed) return undefined;
     this.guard.call = fn;
+    const depth = this.channel.depth();
     try {
       return vm.runInContext('call()', this.guard, { timeout: this.remaining() });
+    } catch (error) {
+      if (TimeLimit.isTimeOut(error)) this.channel.unwind(depth);
+      throw error;
     } finally {
       this.guard.call = null;
     }
@@ -53,7 +60,14 @@ class TimeLimit {
       const given = typeof options === 'object' && options !== null ? options : { filename: options };
       const outer = limit.running;
       limit.running = given.filename;
-      const result = runInContext.call(this, code, context, { ...given, timeout: limit.remaining() });
+      const depth = limit.channel.depth();
+      let result;
+      try {
+        result = runInContext.call(this, code, context, { ...given, timeout: limit.remaining() });
+      } catch (error) {
+        if (TimeLimit.isTimeOut(error)) limit.channel.unwind(depth);
+        throw error;
+      }
       limit.running = outer;
       return result;
     };

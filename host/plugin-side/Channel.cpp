@@ -80,9 +80,19 @@ void Channel::ServeUntilFinished() {
 }
 
 void Channel::WaitUntilClosed() {
-    char discarded[256];
-    DWORD read = 0;
-    while (ReadFile(from_, discarded, sizeof discarded, &read, nullptr) && read > 0) {
+    // Nothing is served any more, but every request still has its answer,
+    // an empty one, so that the page side never waits for one.
+    for (;;) {
+        uint32_t length = 0;
+        if (!ReadAll(&length, sizeof length))
+            return;
+        std::string bytes(length, '\0');
+        if (length > 0 && !ReadAll(&bytes[0], length))
+            return;
+        if (length > 0 && FrameReader(std::move(bytes)).Code() != Message::Release) {
+            FrameWriter answer(Message::Answer);
+            Send(answer);
+        }
     }
 }
 

@@ -36,7 +36,8 @@ public:
     FrameReader Request(FrameWriter& request);
     // Serves requests until the page side's Finish has been answered.
     void ServeUntilFinished();
-    // Waits for the page side to close its end.
+    // Waits for the page side to close its end, answering each request that
+    // still comes with an empty Answer.
     void WaitUntilClosed();
     // The handle to the page side, for a message written without the heap.
     HANDLE PageHandle() const;

@@ -75,23 +75,23 @@ LONG WINAPI ReportCrash(EXCEPTION_POINTERS* pointers) {
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
-// A convention fault ends the run as a crash would, at the call that made it
-// instead of wherever the corrupted frame later fails.
-void EndRunAtConventionFault(const std::string& message) {
+}  // namespace
+
+void InstallCrashReport() {
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    SetUnhandledExceptionFilter(ReportCrash);
+    // A convention fault ends the run as a crash would, at the call that made
+    // it instead of wherever the corrupted frame later fails.
+    SetConventionFaultReport(EndRunAtHostFault);
+}
+
+void EndRunAtHostFault(const std::string& message) {
     std::fflush(stdout);
     std::fprintf(stderr, "host: %s\n", message.c_str());
     WriteRunActivities(stderr);
     std::fflush(stderr);
     PageOutput::CloseAbruptly(PageOutput::AbruptEnd::Crash, message.c_str());
     TerminateProcess(GetCurrentProcess(), RunCrashed);
-}
-
-}  // namespace
-
-void InstallCrashReport() {
-    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
-    SetUnhandledExceptionFilter(ReportCrash);
-    SetConventionFaultReport(EndRunAtConventionFault);
 }
 
 }  // namespace host

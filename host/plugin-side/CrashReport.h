@@ -7,9 +7,16 @@
 #ifndef MORVANE_HOST_CRASH_REPORT_H
 #define MORVANE_HOST_CRASH_REPORT_H
 
+#include <string>
+
 namespace host {
 
 void InstallCrashReport();
+
+// Ends the run at once as a crash does, for a fault or a limit of the host
+// itself: "host: " and the message, what the run was doing, and with TAP the
+// closing test points, status 3.
+void EndRunAtHostFault(const std::string& message);
 
 }  // namespace host
 

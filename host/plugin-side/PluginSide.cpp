@@ -1,5 +1,6 @@
 #include "PluginSide.h"
 
+#include "CrashReport.h"
 #include "PluginFinder.h"
 #include "RunActivity.h"
 #include "VersionResource.h"
@@ -138,6 +139,17 @@ void PluginSide::Serve(FrameReader& request) {
     if (message == Message::Release)
         return;
     FrameWriter answer(Message::Answer);
+    try {
+        Dispatch(message, request, answer);
+    } catch (const std::exception& error) {
+        EndRunAtHostFault(std::string("the page host failed: ") + error.what());
+    } catch (...) {
+        EndRunAtHostFault("the page host failed on an unexpected error");
+    }
+    channel_.Send(answer);
+}
+
+void PluginSide::Dispatch(Message message, FrameReader& request, FrameWriter& answer) {
     switch (message) {
     case Message::New:
         New(request, answer);
@@ -170,7 +182,6 @@ void PluginSide::Serve(FrameReader& request) {
         answer.Bool(false);
         break;
     }
-    channel_.Send(answer);
 }
 
 template <typename Call>
@@ -253,7 +264,9 @@ void PluginSide::SetWindow(FrameReader& request, FrameWriter& answer) {
         RunActivity activity("WM_SIZE of the plug-in window");
         live->Resize(width, height);
     }
-    NPError window = NppCall("NPP_SetWindow " + std::to_string(width) + "x" + std::to_string(height),
+    // The size the plug-in is given, which the trace shows.
+    NPError window = NppCall("NPP_SetWindow " + std::to_string(live->WindowWidth()) + "x" +
+                                 std::to_string(live->WindowHeight()),
                              [&] { return live->SetWindow(); });
     answer.String(window == NPERR_NO_ERROR ? std::string()
                                            : "NPP_SetWindow answered " + NpErrorName(window) + ComponentProblem());
@@ -266,6 +279,7 @@ void PluginSide::Destroy(FrameReader& request, FrameWriter& answer) {
         return;
     }
     NppCall("NPP_Destroy", [&] { return live->Destroy(); });
+    live->CloseWindow();
     answer.String("");
 }
 
@@ -277,7 +291,7 @@ void PluginSide::ObjectCall(Message message, FrameReader& request, FrameWriter& 
         answer.Bool(false).Void();
         return;
     }
-    NPIdentifier identifier = name.empty() ? nullptr : browser_.GetStringIdentifier(name.c_str());
+    NPIdentifier identifier = named ? Browser::IdentifierOfName(name) : nullptr;
     if (message == Message::HasMethod || message == Message::HasProperty) {
         bool has = message == Message::HasMethod ? browser_.HasMethod(nullptr, object, identifier)
                                                  : browser_.HasProperty(nullptr, object, identifier);
@@ -337,6 +351,14 @@ void PluginSide::Component(FrameReader& request, FrameWriter& answer) {
         RunActivity activity(what);
         browser_.Trace(what);
         intptr_t result = 0;
+        struct Nested {
+            unsigned& depth;
+            ~Nested() { --depth; }
+        } nested{++componentDepth_};
+        if (operation != "post" && !nesting_.ProcedureRuns())
+            EndRunAtHostFault("LIMIT: the " + what + " would be " + std::to_string(componentDepth_) +
+                              " component messages deep, each sent from a callback of the one before, and Wine "
+                              "runs no window procedure nested that deep: it would answer 0 and never deliver it");
         if (operation == "holding") {
             result = standIn_->SendHoldingMouse(component, static_cast<uint32_t>(Unsigned(first)), second.intValue,
                                                 third.intValue);

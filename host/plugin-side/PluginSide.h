@@ -14,6 +14,7 @@
 #include "PluginModule.h"
 #include "StandInControl.h"
 #include "TracingBrowser.h"
+#include "WindowNesting.h"
 
 #include <map>
 #include <memory>
@@ -35,9 +36,12 @@ public:
     // serves it until its Finish. False when the plug-in could not start.
     bool Run();
 
+    // One request; an exception of the host's own code ends the run as the
+    // host's fault before it could cross the plug-in's frames.
     void Serve(FrameReader& request) override;
 
 private:
+    void Dispatch(Message message, FrameReader& request, FrameWriter& answer);
     bool Load(FrameWriter& ready);
     void New(FrameReader& request, FrameWriter& answer);
     void SetWindow(FrameReader& request, FrameWriter& answer);
@@ -60,6 +64,10 @@ private:
     PageObjects objects_;
     std::unique_ptr<PluginModule> module_;
     std::unique_ptr<StandInControl> standIn_;
+    WindowNesting nesting_;
+    // The component messages being sent, each inside the callbacks of the
+    // one before.
+    unsigned componentDepth_ = 0;
     // Destroyed embeddings stay until the end, so that their NPP stays
     // unreadable memory rather than becoming someone else's.
     std::map<int32_t, std::unique_ptr<Embedding>> embeddings_;

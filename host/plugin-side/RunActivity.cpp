@@ -27,8 +27,13 @@ RunActivity::RunActivity(const char* what) : depth_(depth) {
 RunActivity::~RunActivity() { depth = depth_; }
 
 void WriteRunActivities(std::FILE* stream) {
-    for (unsigned level = depth; level > 0; --level)
-        std::fprintf(stream, "host: while: %s\n", level <= MaxDepth ? activities[level - 1] : "(deeper calls)");
+    unsigned level = depth;
+    if (level > MaxDepth) {
+        std::fprintf(stream, "host: while: (%u calls deeper than these)\n", level - MaxDepth);
+        level = MaxDepth;
+    }
+    for (; level > 0; --level)
+        std::fprintf(stream, "host: while: %s\n", activities[level - 1]);
     std::fflush(stream);
 }
 

@@ -57,6 +57,14 @@ namespace {
 
 std::string References(uint32_t count) { return std::to_string(count) + (count == 1 ? " reference" : " references"); }
 
+// A member name on one line of the trace: a NUL in it as \0.
+std::string Shown(const std::string& name) {
+    std::string shown;
+    for (char c : name)
+        shown += c ? std::string(1, c) : std::string("\\0");
+    return shown;
+}
+
 }  // namespace
 
 TracingBrowser::TracingBrowser(PageOutput& output, bool on, const NPClass* pageClass)
@@ -84,8 +92,8 @@ std::string TracingBrowser::Call(const char* operation, NPObject* object, NPIden
                                  uint32_t count) {
     std::string line = std::string(operation) + " " + Name(object);
     if (name) {
-        const char* text = IdentifierText(name);
-        line += std::string(" \"") + (text ? text : "?") + "\"";
+        const std::string* text = IdentifierName(name);
+        line += " \"" + (text ? Shown(*text) : std::string("?")) + "\"";
     }
     if (args)
         line += " (" + TypedValues(args, count, Namer()) + ")";
