@@ -8,6 +8,7 @@ const fs = require('fs');
 const path = require('path');
 const { Message, encode, decode } = require('./protocol');
 const { PageSideEnds } = require('./plugin-side');
+const { PageFacingError } = require('./realm');
 
 const Pending = { Request: 'request', Serving: 'serving' };
 
@@ -127,7 +128,7 @@ class Channel {
   // answer's values. Once the page has left (Finish answered) there is no
   // plug-in to call, and a request is refused at once.
   request(code, values) {
-    if (this.left) throw new Error('the page has left and the plug-in has been shut down: it can no longer be called');
+    if (this.left) throw new PageFacingError('the page has left and the plug-in has been shut down: it can no longer be called');
     const depth = this.open.length;
     this.send(code, values);
     this.open.push(Pending.Request);

@@ -24,6 +24,10 @@ const Maker = `(function () {
   };
 })()`;
 
+// An error the host's own code means for the page, as a browser's refusal:
+// the page gets one of its own realm with the same message.
+class PageFacingError extends Error {}
+
 class PageRealm {
   constructor(window) {
     this.window = window;
@@ -48,6 +52,7 @@ class PageRealm {
   // What a host function throws or returns as the page may see it: an
   // error of Node's realm (a fault of the host's own) becomes the page's.
   contained(thrown) {
+    if (thrown instanceof PageFacingError) return this.error('Error', thrown.message);
     if (thrown instanceof Error) {
       if (this.onHostFault) this.onHostFault(thrown);
       return this.error('Error', `the page host failed: ${thrown.message}`);
@@ -140,4 +145,4 @@ class PageRealm {
   }
 }
 
-module.exports = { PageRealm };
+module.exports = { PageRealm, PageFacingError };
