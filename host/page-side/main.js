@@ -1,40 +1,52 @@
 'use strict';
 // The page host's page side:
-//   node host/page-side/main.js [OPTIONS] PAGE.html [DRIVER.js ...]
+//   node host/page-side/main.js [OPTIONS] PAGE.html [DRIVER.js ...] [PAGE.html ...]
 //   node host/page-side/main.js [OPTIONS] PAGE.js [more.js ...]
+//   node host/page-side/main.js [OPTIONS] FOLDER ...
 // (script/page runs it under a Wine run of its own; --help lists the options).
+// This process checks the command line and supervises the pages, each run by
+// a child process of its own; only the child loads the DOM.
 const fs = require('fs');
-const { parse, usage, UsageLine } = require('./options');
-const { Run, Status } = require('./run');
+const { parse, unusable, usage, usageLines, Program } = require('./options');
 const supervisor = require('./supervisor');
 const { lockNodeRealm } = require('./lockdown');
 
+const Status = { Passed: 0, Failed: 1, NotStarted: 2, Crashed: 3 };
+// The name of the command that users run, for its usage.
+const program = process.env.NPMORVANE_PROGRAM || Program;
+
+function refuse(why) {
+  fs.writeSync(2, `${program}: ${why}\n${usageLines(program)}`);
+  return Status.NotStarted;
+}
+
+// A Wine run whose set-up goes on while the page side starts tells, with a
+// file that appears, when its programs may start.
+function waitForWine() {
+  const booted = process.env.WINE_RUN_BOOTED;
+  if (!booted) return;
+  const pause = new Int32Array(new SharedArrayBuffer(4));
+  for (let tries = 0; tries < 6000 && !fs.existsSync(booted); tries++) Atomics.wait(pause, 0, 0, 5);
+}
+
 async function main() {
   const parsed = parse(process.argv.slice(2));
-  if (parsed.refusal) {
-    fs.writeSync(2, `npmorvane-host: ${parsed.refusal}\n${UsageLine}`);
-    return Status.NotStarted;
-  }
-  if (parsed.options.help) {
-    fs.writeSync(1, usage());
+  if (parsed.refusal) return refuse(parsed.refusal);
+  const { options, pages, args } = parsed;
+  if (options.help) {
+    fs.writeSync(1, usage(program));
     return Status.Passed;
   }
-  const options = parsed.options;
-  for (const file of [options.page, ...options.drivers, ...options.scripts].filter(Boolean)) {
-    try {
-      fs.accessSync(file, fs.constants.R_OK);
-    } catch {
-      fs.writeSync(2, `npmorvane-host: cannot read the page file ${file}\n${UsageLine}`);
-      return Status.NotStarted;
-    }
-  }
-  if (!options.pluginSide) {
-    fs.writeSync(2, `npmorvane-host: --plugin-side=EXE names the plug-in side (script/page gives it)\n${UsageLine}`);
-    return Status.NotStarted;
-  }
-  if (!supervisor.isChild()) return supervisor.supervise(__filename, process.argv.slice(2), options);
+  const why = unusable(options, pages);
+  if (why) return refuse(why);
+  // script/page checks the command line before it sets anything up.
+  if (process.env.NPMORVANE_CHECK_ONLY === '1') return Status.Passed;
+  if (!options.pluginSide) return refuse('--plugin-side=EXE names the plug-in side (script/page gives it)');
+  if (!supervisor.isChild()) return require('./pages').runPages({ script: __filename, args, pages, options });
+  const { Run } = require('./run');
+  waitForWine();
   lockNodeRealm();
-  return new Run(options).start();
+  return new Run({ ...options, ...pages[0] }).start();
 }
 
 main().then((status) => process.exit(status), (error) => {

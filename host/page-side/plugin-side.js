@@ -18,8 +18,11 @@ function windowsPath(unixPath) {
 const PageSideEnds = { to: 4, from: 5 };
 
 class PluginSide {
-  constructor(command) {
+  // outputsFor(folder): the streams its standard output and error go to, to
+  // share with the page side, or null for the run's own.
+  constructor(command, outputsFor) {
     this.folder = fs.mkdtempSync(path.join(os.tmpdir(), 'npmorvane-pipes.'));
+    this.outputs = outputsFor(this.folder);
     const toPath = path.join(this.folder, 'to-plugin');
     const fromPath = path.join(this.folder, 'from-plugin');
     execFileSync('mkfifo', ['-m', '600', toPath, fromPath]);
@@ -27,7 +30,7 @@ class PluginSide {
     this.from = fs.openSync(fromPath, fs.constants.O_RDONLY | fs.constants.O_NONBLOCK);
     const [program, ...args] = command;
     this.child = spawn(program, [...args, `--from=${windowsPath(toPath)}`, `--to=${windowsPath(fromPath)}`],
-      { stdio: ['ignore', 'inherit', 'inherit'] });
+      { stdio: ['ignore', ...(this.outputs ? this.outputs.map((output) => output.writer) : ['inherit', 'inherit'])] });
     this.exited = new Promise((resolve) => this.child.on('exit', (code) => resolve(code)));
   }
 
@@ -39,6 +42,7 @@ class PluginSide {
   closeOwnEnds() {
     fs.closeSync(this.to);
     fs.closeSync(this.from);
+    if (this.outputs) for (const output of this.outputs) output.closeWriter();
   }
 
   // Its exit status; one that does not end within `seconds` of the page

@@ -35,7 +35,15 @@ function readable(options, side) {
   const given = [options.page, ...options.drivers, ...options.scripts].filter(Boolean).map(real);
   const first = options.page || options.scripts[0];
   const served = options.root ? real(options.root) : path.dirname(real(first));
-  return [PageSide, Messages, Libraries, served, ...given, side.folder, `/proc/${side.pid}/stat`];
+  return outermost([PageSide, Messages, Libraries, served, ...given, side.folder, `/proc/${side.pid}/stat`]);
+}
+
+// The paths without those inside another of them: Node.js 20 loses the grant
+// of a folder when a path inside it is granted too.
+function outermost(paths) {
+  const inside = (file, folder) => file !== folder && file.startsWith(folder.endsWith(path.sep) ? folder : folder + path.sep);
+  const unique = [...new Set(paths)];
+  return unique.filter((file) => !unique.some((other) => inside(file, other)));
 }
 
 function permissionFlags(options, side, note) {

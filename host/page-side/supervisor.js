@@ -1,19 +1,23 @@
 'use strict';
-// The page side's supervisor, which runs none of the page's code. It starts
-// the plug-in side, then the page side that runs the page, within the walls
-// of sandbox.js, and hands it the plug-in side's FIFOs. It is also the last
-// resort of the time limit: page code that jsdom itself starts (a load
-// listener, say) runs under no time-out of the host's, and a thread stuck in
-// it cannot be stopped from inside: so the supervisor ends the page side a
-// little after the limit, names what it last told it was running, and
-// closes a TAP stream from the state it reported. The run's status is the
-// page side's, or 3 when the plug-in side ended with 3.
+// The page side's supervisor, which runs none of the page's code. For each
+// page it starts the plug-in side, then the page side that runs the page,
+// within the walls of sandbox.js, and hands it the plug-in side's FIFOs. It
+// is also the last resort of the time limit: page code that jsdom itself
+// starts (a load listener, say) runs under no time-out of the host's, and a
+// thread stuck in it cannot be stopped from inside: so the supervisor ends
+// the page side a little after the limit, names what it last told it was
+// running, and closes a TAP stream from the state it reported. The outputs
+// of both sides are passed on as they come, of any size. A page's status is
+// its page side's, or 3 when its plug-in side ended with 3.
 const { spawn } = require('child_process');
 const fs = require('fs');
 const { PluginSide, PageSideEnds, commandFor } = require('./plugin-side');
+const { SharedOutput } = require('./shared-output');
 const { pageSideCommand } = require('./sandbox');
 
 const Grace = 3;
+// How long the plug-in side may outlive its page's run (its own watchdog).
+const LeftBehind = 6;
 const StateFd = 3;
 const ChildMark = 'NPMORVANE_PAGE_PROCESS';
 const SideMark = 'NPMORVANE_PLUGIN_SIDE';
@@ -36,51 +40,64 @@ function quoted(text) {
   return `'${String(text).replace(/'/g, "''").replace(/[\r\n]/g, ' ')}'`;
 }
 
-function stuck(seconds, lastState) {
-  const state = lastState ? JSON.parse(lastState) : {};
-  const why = `the run took longer than ${seconds} s (--timeout) and is stuck in the page's code`;
-  fs.writeSync(2, `host: TIME LIMIT: ${why}${state.place ? `; it was running ${state.place}` : ''}\n`);
-  if (state.tap && !state.closed) {
-    let number = (state.passed || 0) + (state.failed || 0);
-    const failed = (name) => fs.writeSync(1, `not ok ${++number} - ${name}\n  ---\n  message: ${quoted(why)}\n  ...\n`);
-    if (state.running !== null && state.running !== undefined) failed(state.running);
-    failed('the run ended within its time limit');
-    fs.writeSync(1, `1..${number}\n`);
+// The last whole line of a stream of lines, keeping no more than one line.
+class LastLine {
+  constructor() { this.partial = ''; this.last = ''; }
+
+  add(chunk) {
+    const text = this.partial + chunk;
+    const end = text.lastIndexOf('\n');
+    if (end < 0) { this.partial = text; return; }
+    const start = text.lastIndexOf('\n', end - 1) + 1;
+    if (end > start) this.last = text.slice(start, end);
+    this.partial = text.slice(end + 1);
   }
 }
 
-// Runs the run: the plug-in side, and this program again as the page side;
-// the run's exit status.
-async function supervise(script, args, options) {
-  if (options.tap) fs.writeSync(1, 'TAP version 13\n');
-  const side = new PluginSide(commandFor(options));
+// Runs one page: its plug-in side, and `script` with `args` as its page
+// side; resolves to the page's status. The outputs of both go to
+// `sink.out(fd, chunk)` when a sink is given, through one stream each so that
+// their lines keep their order, else straight to this process's own.
+async function supervise(script, args, options, sink = null) {
+  const write = sink ? (fd, text) => sink.out(fd, Buffer.from(text)) : (fd, text) => fs.writeSync(fd, text);
+  if (options.tap) write(1, 'TAP version 13\n');
+  const side = new PluginSide(commandFor(options), (folder) => (sink ? [1, 2].map((fd) => new SharedOutput(folder, fd)) : null));
   const stdio = ['inherit', 'inherit', 'inherit', 'pipe'];
+  if (side.outputs) [stdio[1], stdio[2]] = side.outputs.map((output) => output.writer);
   stdio[PageSideEnds.to] = side.to;
   stdio[PageSideEnds.from] = side.from;
-  const [program, programArgs] = pageSideCommand(script, args, options, side, (note) => fs.writeSync(2, `${note}\n`));
+  const [program, programArgs] = pageSideCommand(script, args, options, side, (note) => write(2, `${note}\n`));
   const child = spawn(program, programArgs, {
     stdio,
     env: { ...process.env, [ChildMark]: '1', [SideMark]: side.description },
   });
   side.closeOwnEnds();
-  let lastState = '';
-  let pending = '';
-  child.stdio[StateFd].on('data', (chunk) => {
-    const lines = (pending + chunk).split('\n');
-    pending = lines.pop();
-    if (lines.length) lastState = lines[lines.length - 1];
-  });
-  let timedOut = false;
-  const timer = setTimeout(() => {
-    timedOut = true;
-    child.kill('SIGKILL');
-  }, (options.timeout + Grace) * 1000);
-  const status = await new Promise((resolve) => child.on('close', (code) => resolve(code)));
+  const drained = side.outputs ? Promise.all(side.outputs.map((output) => output.pump((chunk) => sink.out(output.fd, chunk))))
+    : Promise.resolve();
+  const state = new LastLine();
+  child.stdio[StateFd].setEncoding('utf8');
+  child.stdio[StateFd].on('data', (chunk) => state.add(chunk));
+  let stuck = false;
+  const timer = setTimeout(() => { stuck = true; child.kill('SIGKILL'); }, (options.timeout + Grace) * 1000);
+  const code = await new Promise((resolve) => child.on('close', (status) => resolve(status)));
   clearTimeout(timer);
-  if (timedOut) stuck(options.timeout, lastState);
-  const sideStatus = await side.ended(Grace + 5);
-  if (timedOut || sideStatus === 3 || status === null) return 3;
-  return status;
+  const sideStatus = await side.ended(LeftBehind);
+  await drained;
+  if (stuck) {
+    const last = state.last ? JSON.parse(state.last) : {};
+    const why = `the run took longer than ${options.timeout} s (--timeout) and is stuck in the page's code`;
+    write(2, `host: TIME LIMIT: ${why}${last.place ? `; it was running ${last.place}` : ''}\n`);
+    if (last.tap && !last.closed) {
+      let number = (last.passed || 0) + (last.failed || 0);
+      const failed = (name) => write(1, `not ok ${++number} - ${name}\n  ---\n  message: ${quoted(why)}\n  ...\n`);
+      if (last.running !== null && last.running !== undefined) failed(last.running);
+      failed('the run ended within its time limit');
+      write(1, `1..${number}\n`);
+    }
+    return 3;
+  }
+  if (sideStatus === 3 || code === null) return 3;
+  return code;
 }
 
 module.exports = { isChild, pluginSide, report, supervise };

@@ -1,0 +1,3 @@
+test("the embedding answers its page", function () {
+    assert.equal(document.getElementById("viewer").MoveAxes(3), false);
+});

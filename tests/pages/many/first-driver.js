@@ -1,0 +1,3 @@
+test("the driver of the first page ran", function () {
+    assert.equal(document.getElementById("viewer").MoveAxes(1), false);
+});
