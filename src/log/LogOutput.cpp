@@ -99,7 +99,7 @@ HANDLE OpenFile() {
 // A line of the log's own about its renaming, through `to`: the first of
 // the file started again, or the last one that the log writes.
 void WriteNote(HANDLE to, DWORD renameError, bool stops, DWORD startError) {
-    char note[256];
+    char note[320];
     size_t length = WriteLogStamp(note);
     const auto add = [&](const char* text) {
         while (*text != '\0') note[length++] = *text++;
@@ -132,28 +132,32 @@ void WriteNote(HANDLE to, DWORD renameError, bool stops, DWORD startError) {
 // limit by more than the line that says so.
 void StartAgainWhenFull(DWORD length) {
     const DWORD size = GetFileSize(file, nullptr);
-    if (size == INVALID_FILE_SIZE || size + length <= kFileLimit) return;
+    if (size == INVALID_FILE_SIZE || size <= kFileLimit - length) return;
+    bool renamed = true;
+    bool stops = false;
     DWORD renameError = 0;
     DWORD startError = 0;
     // Another process may have started the file again already; only a full
     // one is renamed.
     WIN32_FILE_ATTRIBUTE_DATA named;
     if (GetFileAttributesExA(filePath, GetFileExInfoStandard, &named) &&
-        (named.nFileSizeHigh != 0 || named.nFileSizeLow + length > kFileLimit) &&
+        (named.nFileSizeHigh != 0 || named.nFileSizeLow > kFileLimit - length) &&
         !MoveFileExA(filePath, oldFilePath, MOVEFILE_REPLACE_EXISTING)) {
+        renamed = false;
         renameError = GetLastError();
         HANDLE inPlace = OpenUnlinked(GENERIC_WRITE, OPEN_EXISTING);
-        if (inPlace == INVALID_HANDLE_VALUE || !SetEndOfFile(inPlace)) startError = GetLastError();
+        stops = inPlace == INVALID_HANDLE_VALUE || !SetEndOfFile(inPlace);
+        startError = GetLastError();
         if (inPlace != INVALID_HANDLE_VALUE) CloseHandle(inPlace);
     }
-    HANDLE again = startError == 0 ? OpenFile() : INVALID_HANDLE_VALUE;
+    HANDLE again = stops ? INVALID_HANDLE_VALUE : OpenFile();
     if (again == INVALID_HANDLE_VALUE) {
-        if (startError == 0) startError = GetLastError();
+        if (!stops) startError = GetLastError();
         WriteNote(file, renameError, true, startError);
     }
     CloseHandle(file);
     file = again;
-    if (file != INVALID_HANDLE_VALUE && renameError != 0) WriteNote(file, renameError, false, 0);
+    if (file != INVALID_HANDLE_VALUE && !renamed) WriteNote(file, renameError, false, 0);
 }
 
 // One name for everyone who writes the file, whatever case its path is
