@@ -41,6 +41,7 @@ public:
     // 80 characters ("..." marks a cut), with its secrets masked.
     LogLine& PageText(const char* text, size_t length, bool address = false);
     LogLine& PageText(const char* text);
+    // In the fewest digits that read back as the value (log/ShortestDouble.h).
     LogLine& Double(double value);
 
 private:

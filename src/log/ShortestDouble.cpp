@@ -12,8 +12,9 @@
 
 namespace {
 
-// 1152 bits: the largest number below is about 10 * 2^1078 (the denominator
-// of the smallest values, times ten for the first digit and again for each).
+// 1152 bits: no number below passes about 2^1086 (the denominator of the
+// smallest values, 2^1075, times up to a hundred to place the first digit
+// and ten while each digit is taken).
 constexpr int kWords = 36;
 
 struct Wide {
