@@ -66,6 +66,7 @@ class Output {
 
   // An error left uncaught, for the TAP block of the run's own check.
   uncaughtError(text, place) {
+    this.uncaughtCount = (this.uncaughtCount || 0) + 1;
     if (this.uncaught.length < ListedErrors) this.uncaught.push({ text, place });
   }
 
@@ -123,14 +124,18 @@ class Output {
   }
 
   uncaughtPoint(number, nothingUncaught) {
+    const name = 'no error was left uncaught';
     if (nothingUncaught || this.uncaught.length === 0) {
-      this.point(number, nothingUncaught, 'no error was left uncaught', 'the run was ended');
+      this.point(number, nothingUncaught, name, 'the run was ended');
       return;
     }
-    const [first] = this.uncaught;
+    if (this.uncaught.length === 1) {
+      this.point(number, false, name, this.uncaught[0].text, this.uncaught[0].place);
+      return;
+    }
     const listed = this.uncaught.map(({ text, place }) =>
       `    - message: ${quoted(text)}\n${place ? `      at: ${quoted(place)}\n` : ''}`).join('');
-    this.point(number, false, 'no error was left uncaught', first.text, first.place, `  errors:\n${listed}`);
+    this.point(number, false, name, `${this.uncaughtCount} errors were left uncaught`, '', `  errors:\n${listed}`);
   }
 
   close(nothingUncaught, nothingKept) {

@@ -444,7 +444,8 @@ class Run {
     this.leaving = true;
     this.destroyEmbeddings();
     this.closeWindow();
-    const [clean] = this.channel.request(Message.Finish, [true]);
+    const [clean, kept] = this.channel.request(Message.Finish, [true]);
+    if (!clean) this.output.keptBack(kept);
     return this.verdict(clean);
   }
 
