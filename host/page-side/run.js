@@ -282,11 +282,14 @@ class Run {
   // page's, named at its place or else at `place`.
   guarded(place, fn) {
     this.output.report(place);
+    if (this.clock) this.clock.beginTurn();
     try {
       this.limit.run(fn);
     } catch (error) {
       if (TimeLimit.isTimeOut(error)) this.stoppedAtTimeLimit(place);
       else if (!this.ended) this.errors.report(error);
+    } finally {
+      if (this.clock) this.clock.endTurn();
     }
   }
 

@@ -3,13 +3,20 @@
 // the page runs and leaps to the next timer due, so that a page that waits
 // a minute takes no minute. The page's Date and performance.now() read that
 // clock, which starts at the real time, so that a page that measures the
-// time between its timers sees the time they waited.
+// time between its timers sees the time they waited. A turn of the page's
+// code that runs long (a loop that waits for Date to move) sees the real time
+// pass from then on, and the page's Date keeps that time when it ends (its
+// timers run that much later by Date, as in a browser); a turn of usual
+// length sees its clock stand still, so that what a page reads of its time
+// does not depend on the machine's speed.
 const fs = require('fs');
 const path = require('path');
 const FakeTimers = require('@sinonjs/fake-timers');
 
 const DateFile = path.join(__dirname, 'in-page', 'clock.js');
 const DateSource = fs.readFileSync(DateFile, 'utf8');
+// Real milliseconds after which a turn of the page's code runs long.
+const LongTurn = 100;
 
 class PageClock {
   constructor(window, realm) {
@@ -21,14 +28,18 @@ class PageClock {
     });
     this.start = this.clock.now;
     this.nesting = 0;
-    const now = realm.fn('now', () => this.clock.now);
+    this.turns = 0;
+    this.turnStart = Date.now();
+    // The real time of the long turns so far.
+    this.drift = 0;
+    const now = realm.fn('now', () => this.now());
     Object.defineProperty(window, 'Date', {
       value: realm.evaluate(DateSource, DateFile)(window.Date, now), writable: true, enumerable: false, configurable: true,
     });
     const performance = window.performance;
     const origin = performance.now();
     Object.defineProperty(performance, 'now', {
-      value: realm.fn('now', () => origin + this.elapsed()), writable: true, enumerable: true, configurable: true,
+      value: realm.fn('now', () => origin + (this.now() - this.start)), writable: true, enumerable: true, configurable: true,
     });
     for (const name of ['setTimeout', 'setInterval']) window[name] = this.asBrowsersDo(window, window[name], name === 'setInterval');
     // The page's timer functions are its realm's, and the fake clock they
@@ -82,6 +93,25 @@ class PageClock {
         clock.nesting = outer;
       }
     };
+  }
+
+  // The page's time as its code reads it, in ms since 1970.
+  now() {
+    const ran = Date.now() - this.turnStart;
+    return this.clock.now + this.drift + (ran >= LongTurn ? ran : 0);
+  }
+
+  // The host runs a turn of the page's code, and ends it: a long one moves
+  // the page's clock on by the real time it took.
+  beginTurn() {
+    if (this.turns++ === 0) this.turnStart = Date.now();
+  }
+
+  endTurn() {
+    if (--this.turns > 0) return;
+    const ran = Date.now() - this.turnStart;
+    if (ran >= LongTurn) this.drift += ran;
+    this.turnStart = Date.now();
   }
 
   pending() { return this.clock.countTimers(); }

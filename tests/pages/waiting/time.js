@@ -63,3 +63,14 @@ test("so this one starts once the first has ended", function () {
     order.push("second");
     assert.deepEqual(order, ["first", "second"]);
 });
+
+test("a loop that waits for Date to move sees the real time pass, and the time it took stays", function () {
+    var end = Date.now() + 200;
+    while (Date.now() < end) {
+        // waits, as some pages do
+    }
+    assert.ok(Date.now() >= end);
+});
+test("after it the page's Date goes on from there", function () {
+    assert.ok(Date.now() - startedAt >= 200);
+});
