@@ -28,7 +28,7 @@ const { PageResources } = require('./resources');
 const { AddressPolicy } = require('./addresses');
 const { PageRealm } = require('./realm');
 const network = require('./network');
-const { shown } = require('./places');
+const { shown, placeAt, servePlaces } = require('./places');
 const navigator = require('./navigator');
 const component = require('./component');
 const pageConsole = require('./console');
@@ -137,7 +137,7 @@ class Run {
         return;
       }
       this.errors.report(event.error !== undefined ? event.error : event.message,
-        event.filename ? `${shown(event.filename)}:${event.lineno}` : '');
+        event.filename ? placeAt(event.filename, event.lineno) : '');
     });
   }
 
@@ -207,6 +207,7 @@ class Run {
     });
     const loaded = new Promise((resolve) => { this.loadedResolve = resolve; });
     this.policy = new AddressPolicy({ folder: path.dirname(file), root: o.root });
+    servePlaces({ address: o.url || pathToFileURL(file).href, file, policy: this.policy });
     const resources = new PageResources({ policy: this.policy, refuse: (why) => this.refuse(why) });
     this.output.report(`${o.page} while it loads (its scripts, events and listeners)`);
     this.dom = new JSDOM(html, {
@@ -273,6 +274,7 @@ class Run {
   // `plugin` and `host`, and the files in order in one global scope.
   runScripts() {
     this.policy = new AddressPolicy({ folder: path.dirname(path.resolve(this.options.scripts[0])), root: this.options.root });
+    servePlaces({ address: null, file: null, policy: this.policy });
     this.dom = new JSDOM(ScriptPage, {
       runScripts: 'outside-only',
       pretendToBeVisual: true,
