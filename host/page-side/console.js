@@ -1,5 +1,5 @@
 'use strict';
-// The page's console and alert: lines of the run's output, objects as JSON.
+// The page's console: lines of the run's output, objects as JSON.
 
 function text(value) {
   if (typeof value === 'string') return value;
@@ -28,7 +28,6 @@ function install(window, realm, output) {
     error: (...values) => output.problem(line(values)),
   });
   Object.defineProperty(window, 'console', { value: console, configurable: true, writable: true });
-  window.alert = realm.fn('alert', (value) => output.console(`alert: ${text(value)}`));
 }
 
 module.exports = { install, text };

@@ -32,6 +32,7 @@ const { shown, placeAt, servePlaces } = require('./places');
 const navigator = require('./navigator');
 const component = require('./component');
 const pageConsole = require('./console');
+const dialogs = require('./dialogs');
 const pageTests = require('./tests');
 const { TimeLimit } = require('./timelimit');
 
@@ -103,6 +104,7 @@ class Run {
     this.objects.channel = this.channel;
     navigator.install(window, realm, this.discovered);
     pageConsole.install(window, realm, this.output);
+    dialogs.install(window, realm, { output: this.output, depart: () => { this.departed = true; } });
     pageTests.install(window, realm, this.output);
     this.networkOptions = {
       policy: this.policy,
@@ -229,7 +231,7 @@ class Run {
     // could act.
     await this.runTimers(0);
     for (const driver of o.drivers) {
-      if (this.ended) break;
+      if (this.ended || this.departed) break;
       this.runFile(driver);
     }
     await this.runTimers();
@@ -288,7 +290,7 @@ class Run {
     }
     this.installHost();
     for (const file of this.options.scripts) {
-      if (this.ended) break;
+      if (this.ended || this.departed) break;
       this.runFile(file);
     }
     return this.runTimers().then(() => this.leave());
@@ -341,7 +343,8 @@ class Run {
     const limit = this.options.timeout * 1000;
     for (;;) {
       await new Promise((resolve) => setImmediate(resolve));
-      if (this.ended) return;
+      // A page that went elsewhere is left with what it had still due.
+      if (this.ended || this.departed) return;
       if (this.postedPending) continue;
       if (this.clock.pending() === 0) return;
       if (this.clock.nextDue() > this.clock.elapsed() + until) return;
