@@ -16,7 +16,7 @@ const { JSDOM, VirtualConsole } = require('jsdom');
 const { implForWrapper } = require('jsdom/lib/jsdom/living/generated/utils');
 // The windows of the page's frames, which jsdom makes through this module.
 const jsdomWindows = require('jsdom/lib/jsdom/browser/Window');
-const { Channel } = require('./channel');
+const { Channel, NoPlugin } = require('./channel');
 const supervisor = require('./supervisor');
 const { Message } = require('./protocol');
 const { Output } = require('./output');
@@ -58,6 +58,7 @@ class Run {
   }
 
   async start() {
+    if (this.options.noPlugin) return this.startWithoutPlugin();
     this.channel = new Channel(supervisor.pluginSide(), {
       server: (code, values) => this.serve(code, values),
       onEnded: ([kind, why]) => this.abrupt(kind === 0, why),
@@ -74,6 +75,19 @@ class Run {
     const started = ready.values[ready.values.length - 1];
     this.discovered = navigator.readPlugins(ready.values.slice(0, -1));
     if (!started) return this.finishWith(Status.NotStarted);
+    return this.runPage();
+  }
+
+  // A browser without the plug-in: nothing in navigator's lists, nothing
+  // embedded, and what would ask the plug-in refused to the page.
+  startWithoutPlugin() {
+    this.channel = new NoPlugin();
+    this.discovered = [];
+    this.output.host('the page runs with no plug-in (--no-plugin): navigator lists none, and nothing is embedded');
+    return this.runPage();
+  }
+
+  async runPage() {
     // A promise of the page's that rejects with nobody to hear it is an
     // uncaught error of the page's, as browsers report it.
     process.on('unhandledRejection', (reason) => {
@@ -117,7 +131,7 @@ class Run {
     network.install(window, realm, this.networkOptions);
     this.coverFrames();
     this.embeddings = new Embeddings(window, realm, {
-      mimeType: MimeType,
+      mimeType: this.options.noPlugin ? null : MimeType,
       objects: this.objects,
       channel: this.channel,
       output: this.output,
@@ -282,7 +296,8 @@ class Run {
       pretendToBeVisual: true,
       beforeParse: (window) => this.install(window),
     });
-    const failure = this.create();
+    if (this.options.noPlugin) this.window.plugin = null;
+    const failure = this.options.noPlugin ? '' : this.create();
     if (failure) {
       this.output.host(`cannot embed the plug-in: ${failure}`);
       this.channel.request(Message.Finish, [false]);
@@ -377,7 +392,7 @@ class Run {
     this.leaving = true;
     this.destroyEmbeddings();
     this.window.close();
-    const [clean] = this.channel.request(Message.Finish, [true]);
+    const [clean] = this.options.noPlugin ? [true] : this.channel.request(Message.Finish, [true]);
     return this.verdict(clean);
   }
 

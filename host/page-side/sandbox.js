@@ -35,7 +35,8 @@ function readable(options, side) {
   const given = [options.page, ...options.drivers, ...options.scripts].filter(Boolean).map(real);
   const first = options.page || options.scripts[0];
   const served = options.root ? real(options.root) : path.dirname(real(first));
-  return outermost([PageSide, Messages, Libraries, served, ...given, side.folder, `/proc/${side.pid}/stat`]);
+  const plugin = side.pid ? [`/proc/${side.pid}/stat`] : [];
+  return outermost([PageSide, Messages, Libraries, served, ...given, side.folder, ...plugin]);
 }
 
 // The paths without those inside another of them: Node.js 20 loses the grant

@@ -11,7 +11,7 @@
 // its page side's, or 3 when its plug-in side ended with 3.
 const { spawn } = require('child_process');
 const fs = require('fs');
-const { PluginSide, PageSideEnds, commandFor } = require('./plugin-side');
+const { PluginSide, NoPluginSide, PageSideEnds, commandFor } = require('./plugin-side');
 const { SharedOutput } = require('./shared-output');
 const { pageSideCommand } = require('./sandbox');
 
@@ -61,7 +61,8 @@ class LastLine {
 async function supervise(script, args, options, sink = null) {
   const write = sink ? (fd, text) => sink.out(fd, Buffer.from(text)) : (fd, text) => fs.writeSync(fd, text);
   if (options.tap) write(1, 'TAP version 13\n');
-  const side = new PluginSide(commandFor(options), (folder) => (sink ? [1, 2].map((fd) => new SharedOutput(folder, fd)) : null));
+  const outputsFor = (folder) => (sink ? [1, 2].map((fd) => new SharedOutput(folder, fd)) : null);
+  const side = options.noPlugin ? new NoPluginSide(outputsFor) : new PluginSide(commandFor(options), outputsFor);
   const stdio = ['inherit', 'inherit', 'inherit', 'pipe'];
   if (side.outputs) [stdio[1], stdio[2]] = side.outputs.map((output) => output.writer);
   stdio[PageSideEnds.to] = side.to;
