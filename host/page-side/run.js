@@ -117,7 +117,8 @@ class Run {
     this.objects = new Objects(window, realm, this.options.numbers);
     this.objects.channel = this.channel;
     navigator.install(window, realm, this.discovered);
-    pageConsole.install(window, realm, this.output);
+    pageConsole.install(window, realm, this.output,
+      (value) => (this.objects.wrapperIds.has(value) ? '[object HTMLEmbedElement]' : ''));
     dialogs.install(window, realm, { output: this.output, depart: () => { this.departed = true; } });
     pageTests.install(window, realm, this.output);
     this.networkOptions = {
