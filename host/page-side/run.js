@@ -24,7 +24,7 @@ const { Objects } = require('./objects');
 const { Embeddings } = require('./embeddings');
 const { UncaughtErrors } = require('./errors');
 const { PageClock } = require('./timers');
-const { PageResources } = require('./resources');
+const { PageResources, MissingResource } = require('./resources');
 const { AddressPolicy } = require('./addresses');
 const { PageRealm } = require('./realm');
 const network = require('./network');
@@ -216,7 +216,9 @@ class Run {
         return;
       }
       if (this.ended) return;
-      if (error.type === 'resource loading' || /Could not load script/.test(error.message)) {
+      if (error.detail instanceof MissingResource) {
+        this.errors.report(`${error.message}: ${error.detail.message}`, error.detail.place);
+      } else if (error.type === 'resource loading' || /Could not load script/.test(error.message)) {
         this.errors.report(`${error.message}`, '');
       } else {
         this.errors.report(error.detail !== undefined ? error.detail : error);
@@ -225,7 +227,9 @@ class Run {
     const loaded = new Promise((resolve) => { this.loadedResolve = resolve; });
     this.policy = new AddressPolicy({ folder: path.dirname(file), root: o.root });
     servePlaces({ address: o.url || pathToFileURL(file).href, file, policy: this.policy });
-    const resources = new PageResources({ policy: this.policy, refuse: (why) => this.refuse(why) });
+    const resources = new PageResources({
+      policy: this.policy, refuse: (why) => this.refuse(why), placeOf: (element) => this.placeOf(element), root: o.root,
+    });
     this.output.report(`${o.page} while it loads (its scripts, events and listeners)`);
     this.dom = new JSDOM(html, {
       url: o.url || pathToFileURL(file).href,
