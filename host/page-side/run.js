@@ -67,7 +67,7 @@ class Run {
         this.abrupt(true, 'the plug-in side ended');
       },
     });
-    const ready = this.channel.ready(this.options.timeout * 1000);
+    const ready = this.channel.ready(Math.max(this.options.timeout, supervisor.StartAllowance) * 1000);
     if (!ready || ready.code !== Message.Ready) {
       this.output.problem('host: the plug-in side did not start (is Wine set up? script/page sets it up)');
       return this.finishWith(Status.NotStarted);
@@ -94,6 +94,7 @@ class Run {
       if (!this.ended) this.errors.report(reason);
     });
     this.limit = new TimeLimit(this.options.timeout, this.channel);
+    supervisor.report({ deadline: this.limit.deadline });
     this.limit.coverPageScripts();
     const status = await (this.options.page ? this.runDocument() : this.runScripts());
     return this.finishWith(status);
