@@ -195,4 +195,18 @@ class Channel {
   }
 }
 
-module.exports = { Channel };
+// The channel of a run with no plug-in (--no-plugin): what would ask the
+// plug-in is refused to the page.
+class NoPlugin {
+  request() {
+    throw new PageFacingError('there is no plug-in in this run (--no-plugin)');
+  }
+
+  depth() { return 0; }
+
+  unwind() {}
+
+  close() {}
+}
+
+module.exports = { Channel, NoPlugin };

@@ -42,9 +42,13 @@ async function main() {
   // script/page checks the command line before it sets anything up.
   if (process.env.NPMORVANE_CHECK_ONLY === '1') return Status.Passed;
   if (!options.pluginSide) return refuse('--plugin-side=EXE names the plug-in side (script/page gives it)');
-  if (!supervisor.isChild()) return require('./pages').runPages({ script: __filename, args, pages, options });
+  if (!supervisor.isChild()) {
+    // The supervisors start the plug-in sides, so they wait for Wine; the
+    // page side reads no file of Wine's.
+    waitForWine();
+    return require('./pages').runPages({ script: __filename, args, pages, options });
+  }
   const { Run } = require('./run');
-  waitForWine();
   lockNodeRealm();
   return new Run({ ...options, ...pages[0] }).start();
 }

@@ -17,6 +17,8 @@ const table = [
     (v, o) => { if (v !== 'double') return '--numbers takes only the value double'; o.numbers = 'double'; return ''; }],
   ['plugins', 'FOLDER', "the plug-ins folder to search instead of the plug-in side's own; with no FOLDER (--plugins=) only the plug-ins registered under Software\\MozillaPlugins count",
     (v, o) => { o.plugins = v; return ''; }],
+  ['no-plugin', null, "run the page with no plug-in: navigator.plugins and navigator.mimeTypes are empty and no plug-in side starts, so that the page's branch for a missing plug-in runs",
+    (v, o) => { o.noPlugin = true; return ''; }],
   ['timeout', 'SECONDS', 'the time limit of each page (default 30, 1 to 86400)',
     (v, o) => {
       if (!/^[0-9]+$/.test(v) || Number(v) < 1 || Number(v) > 86400) return `--timeout takes a whole number of seconds from 1 to 86400, not '${v}'`;
@@ -102,7 +104,7 @@ function pagesOf(files) {
 // { options, pages, args } or { refusal }; `args` are the options again, as
 // a page's own run takes them.
 function parse(argv) {
-  const parsed = { numbers: 'int32', plugins: undefined, timeout: 30, pageTime: 60, tap: false, trace: false, log: false, url: null,
+  const parsed = { numbers: 'int32', plugins: undefined, noPlugin: false, timeout: 30, pageTime: 60, tap: false, trace: false, log: false, url: null,
     root: null, jobs: os.availableParallelism ? os.availableParallelism() : os.cpus().length, pluginSide: null, help: false };
   const config = {};
   for (const [name, value] of table) config[name] = { type: value === null ? 'boolean' : 'string' };
@@ -126,6 +128,7 @@ function parse(argv) {
     if (name !== 'jobs' && name !== 'help') args.push(value === null ? `--${name}` : `--${name}=${token.value}`);
   }
   if (parsed.help) return { options: parsed, pages: [], args };
+  if (parsed.noPlugin && parsed.plugins !== undefined) return { refusal: '--no-plugin runs no plug-in: it takes no --plugins' };
   if (files.length === 0) return { refusal: 'no page file given' };
   const { pages, refusal } = pagesOf(files);
   if (refusal) return { refusal };

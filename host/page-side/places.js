@@ -1,15 +1,32 @@
 'use strict';
-// The page's file and line in an error's stack: its first frame that is
-// the page's own, not the page host's or jsdom's.
+// The page's file and line of an error: a syntax error's own place (the
+// file and line V8 puts before its message), else the first frame of its
+// stack that is the page's own, not the page host's, jsdom's or Node's. An
+// address is shown as the file it was served from: the page's document
+// address (--url) as the page's file, a served http(s) address as its file.
 const path = require('path');
 const { fileURLToPath } = require('url');
 
 const own = [__dirname, path.join(__dirname, '..', '..', 'node_modules')];
 
+// The run's page: its document address and file, and the address policy
+// that names the files of its other addresses.
+const served = { address: null, file: null, policy: null };
+
+function servePlaces({ address, file, policy }) {
+  Object.assign(served, { address, file, policy });
+}
+
 function shown(location) {
-  if (location.startsWith('file:')) {
+  const bare = String(location).replace(/[?#].*$/, '');
+  if (served.address && bare === served.address.replace(/[?#].*$/, '')) return served.file;
+  if (/^https?:/.test(bare) && served.policy) {
+    const decision = served.policy.decide(bare);
+    if (decision.file) return decision.file;
+  }
+  if (bare.startsWith('file:')) {
     try {
-      return fileURLToPath(location.replace(/[?#].*$/, ''));
+      return fileURLToPath(bare);
     } catch {
       return location;
     }
@@ -17,15 +34,35 @@ function shown(location) {
   return location;
 }
 
+// Whether a place is one of the page's: not the host's own, a library's,
+// Node's, or code without a file (eval's, vm's).
+function isPagePlace(file) {
+  if (!file || file.startsWith('node:') || file.startsWith('<') || file.startsWith('evalmachine.')) return false;
+  return !own.some((folder) => file === folder || file.startsWith(folder + path.sep));
+}
+
+// "FILE:LINE" of a page's place, or '' when it is none of the page's.
+function placeAt(location, line) {
+  const file = shown(location);
+  return isPagePlace(file) ? `${file}:${line}` : '';
+}
+
 function pagePlace(stack) {
-  for (const line of String(stack || '').split('\n')) {
+  const text = String(stack || '');
+  // A syntax error: "FILE:LINE", the line of code and the caret, a blank
+  // line, then the message.
+  const head = /^([^\n]+):(\d+)\n[^\n]*\n[^\n]*\n\n/.exec(text);
+  if (head) {
+    const place = placeAt(head[1], head[2]);
+    if (place) return place;
+  }
+  for (const line of text.split('\n')) {
     const match = /^\s*at (?:.*? \()?(.+?):(\d+):\d+\)?$/.exec(line);
     if (!match) continue;
-    const file = shown(match[1]);
-    if (file.startsWith('node:') || own.some((folder) => file.startsWith(folder))) continue;
-    return `${file}:${match[2]}`;
+    const place = placeAt(match[1], match[2]);
+    if (place) return place;
   }
   return '';
 }
 
-module.exports = { pagePlace, shown };
+module.exports = { pagePlace, placeAt, shown, servePlaces };

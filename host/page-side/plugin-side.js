@@ -62,6 +62,30 @@ class PluginSide {
   }
 }
 
+// A page run with no plug-in (--no-plugin): no program and no FIFOs, only
+// the outputs the page side shares with nothing else.
+class NoPluginSide {
+  constructor(outputsFor) {
+    this.folder = fs.mkdtempSync(path.join(os.tmpdir(), 'npmorvane-pipes.'));
+    this.outputs = outputsFor(this.folder);
+    this.to = 'ignore';
+    this.from = 'ignore';
+  }
+
+  get description() {
+    return '';
+  }
+
+  closeOwnEnds() {
+    if (this.outputs) for (const output of this.outputs) output.closeWriter();
+  }
+
+  async ended() {
+    fs.rmSync(this.folder, { recursive: true, force: true });
+    return 0;
+  }
+}
+
 // The plug-in side's command line for the page host's options.
 function commandFor(options) {
   const args = [options.pluginSide, `--timeout=${options.timeout}`];
@@ -72,4 +96,4 @@ function commandFor(options) {
   return ['wine', ...args];
 }
 
-module.exports = { PluginSide, PageSideEnds, commandFor };
+module.exports = { PluginSide, NoPluginSide, PageSideEnds, commandFor };

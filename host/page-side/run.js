@@ -17,7 +17,7 @@ const { JSDOM, VirtualConsole } = require('jsdom');
 const { implForWrapper } = require('jsdom/lib/jsdom/living/generated/utils');
 // The windows of the page's frames, which jsdom makes through this module.
 const jsdomWindows = require('jsdom/lib/jsdom/browser/Window');
-const { Channel } = require('./channel');
+const { Channel, NoPlugin } = require('./channel');
 const supervisor = require('./supervisor');
 const { Message } = require('./protocol');
 const { Output } = require('./output');
@@ -26,14 +26,15 @@ const { Embeddings } = require('./embeddings');
 const { UncaughtErrors } = require('./errors');
 const { PageClock } = require('./timers');
 const { Waits } = require('./waiting');
-const { PageResources } = require('./resources');
+const { PageResources, MissingResource } = require('./resources');
 const { AddressPolicy } = require('./addresses');
 const { PageRealm } = require('./realm');
 const network = require('./network');
-const { shown } = require('./places');
+const { shown, placeAt, servePlaces } = require('./places');
 const navigator = require('./navigator');
 const component = require('./component');
 const pageConsole = require('./console');
+const dialogs = require('./dialogs');
 const pageTests = require('./tests');
 const { TimeLimit } = require('./timelimit');
 
@@ -63,6 +64,7 @@ class Run {
   }
 
   async start() {
+    if (this.options.noPlugin) return this.startWithoutPlugin();
     this.channel = new Channel(supervisor.pluginSide(), {
       server: (code, values) => this.serve(code, values),
       onEnded: ([kind, why]) => this.abrupt(kind === 0, why),
@@ -71,7 +73,7 @@ class Run {
         this.abrupt(true, 'the plug-in side ended');
       },
     });
-    const ready = this.channel.ready(this.options.timeout * 1000);
+    const ready = this.channel.ready(Math.max(this.options.timeout, supervisor.StartAllowance) * 1000);
     if (!ready || ready.code !== Message.Ready) {
       this.output.problem('host: the plug-in side did not start (is Wine set up? script/page sets it up)');
       return this.finishWith(Status.NotStarted);
@@ -79,12 +81,26 @@ class Run {
     const started = ready.values[ready.values.length - 1];
     this.discovered = navigator.readPlugins(ready.values.slice(0, -1));
     if (!started) return this.finishWith(Status.NotStarted);
+    return this.runPage();
+  }
+
+  // A browser without the plug-in: nothing in navigator's lists, nothing
+  // embedded, and what would ask the plug-in refused to the page.
+  startWithoutPlugin() {
+    this.channel = new NoPlugin();
+    this.discovered = [];
+    this.output.host('the page runs with no plug-in (--no-plugin): navigator lists none, and nothing is embedded');
+    return this.runPage();
+  }
+
+  async runPage() {
     // A promise of the page's that rejects with nobody to hear it is an
     // uncaught error of the page's, as browsers report it.
     process.on('unhandledRejection', (reason) => {
       if (!this.ended) this.errors.report(reason);
     });
     this.limit = new TimeLimit(this.options.timeout, this.channel);
+    supervisor.report({ deadline: this.limit.deadline });
     this.limit.coverPageScripts();
     const status = await (this.options.page ? this.runDocument() : this.runScripts());
     return this.finishWith(status);
@@ -110,7 +126,9 @@ class Run {
     this.objects = new Objects(window, realm, this.options.numbers);
     this.objects.channel = this.channel;
     navigator.install(window, realm, this.discovered);
-    pageConsole.install(window, realm, this.output);
+    pageConsole.install(window, realm, this.output,
+      (value) => (this.objects.wrapperIds.has(value) ? '[object HTMLEmbedElement]' : ''));
+    dialogs.install(window, realm, { output: this.output, depart: () => { this.departed = true; } });
     this.cases = pageTests.install(window, realm, this.output, (place, fn) => this.guarded(place, fn));
     this.errors.claim = (failure, place) => this.cases.claim(failure, place);
     this.networkOptions = {
@@ -125,7 +143,7 @@ class Run {
     network.install(window, realm, this.networkOptions);
     this.coverFrames();
     this.embeddings = new Embeddings(window, realm, {
-      mimeType: MimeType,
+      mimeType: this.options.noPlugin ? null : MimeType,
       objects: this.objects,
       channel: this.channel,
       output: this.output,
@@ -158,7 +176,7 @@ class Run {
         return;
       }
       this.errors.report(event.error !== undefined ? event.error : event.message,
-        event.filename ? `${shown(event.filename)}:${event.lineno}` : '');
+        event.filename ? placeAt(event.filename, event.lineno) : '');
     });
   }
 
@@ -220,7 +238,9 @@ class Run {
         return;
       }
       if (this.ended) return;
-      if (error.type === 'resource loading' || /Could not load script/.test(error.message)) {
+      if (error.detail instanceof MissingResource) {
+        this.errors.report(`${error.message}: ${error.detail.message}`, error.detail.place);
+      } else if (error.type === 'resource loading' || /Could not load script/.test(error.message)) {
         this.errors.report(`${error.message}`, '');
       } else {
         this.errors.report(error.detail !== undefined ? error.detail : error);
@@ -228,7 +248,10 @@ class Run {
     });
     const loaded = new Promise((resolve) => { this.loadedResolve = resolve; });
     this.policy = new AddressPolicy({ folder: path.dirname(file), root: o.root });
-    const resources = new PageResources({ policy: this.policy, refuse: (why) => this.refuse(why) });
+    servePlaces({ address: o.url || pathToFileURL(file).href, file, policy: this.policy });
+    const resources = new PageResources({
+      policy: this.policy, refuse: (why) => this.refuse(why), placeOf: (element) => this.placeOf(element), root: o.root,
+    });
     this.output.report(`${o.page} while it loads (its scripts, events and listeners)`);
     this.dom = new JSDOM(html, {
       url: o.url || pathToFileURL(file).href,
@@ -249,7 +272,7 @@ class Run {
     // could act.
     await this.runTime(true);
     for (const driver of o.drivers) {
-      if (this.ended || this.closing) break;
+      if (this.ended || this.closing || this.departed) break;
       this.runFile(driver);
     }
     await this.runTime();
@@ -297,12 +320,14 @@ class Run {
   // `plugin` and `host`, and the files in order in one global scope.
   runScripts() {
     this.policy = new AddressPolicy({ folder: path.dirname(path.resolve(this.options.scripts[0])), root: this.options.root });
+    servePlaces({ address: null, file: null, policy: this.policy });
     this.dom = new JSDOM(ScriptPage, {
       runScripts: 'outside-only',
       pretendToBeVisual: true,
       beforeParse: (window) => this.install(window),
     });
-    const failure = this.create();
+    if (this.options.noPlugin) this.window.plugin = null;
+    const failure = this.options.noPlugin ? '' : this.create();
     if (failure) {
       this.output.host(`cannot embed the plug-in: ${failure}`);
       this.channel.request(Message.Finish, [false]);
@@ -310,7 +335,7 @@ class Run {
     }
     this.installHost();
     for (const file of this.options.scripts) {
-      if (this.ended || this.closing) break;
+      if (this.ended || this.closing || this.departed) break;
       this.runFile(file);
     }
     return this.runTime().then(() => this.leave());
@@ -369,7 +394,8 @@ class Run {
     for (;;) {
       const activity = this.activity;
       await new Promise((resolve) => setImmediate(resolve));
-      if (this.ended || this.closing) return;
+      // A page that went elsewhere is left with what it had still due.
+      if (this.ended || this.closing || this.departed) return;
       if (this.postedPending) continue;
       if (this.waits.settle()) continue;
       const now = this.clock.elapsed();
@@ -447,7 +473,7 @@ class Run {
     this.leaving = true;
     this.destroyEmbeddings();
     this.closeWindow();
-    const [clean, kept] = this.channel.request(Message.Finish, [true]);
+    const [clean, kept] = this.options.noPlugin ? [true, ''] : this.channel.request(Message.Finish, [true]);
     if (!clean) this.output.keptBack(kept);
     return this.verdict(clean);
   }

@@ -71,8 +71,8 @@ function pageSideCommand(script, args, options, side, note) {
 
 // The page side's environment: none of the user's variables, which may hold
 // secrets of the build machine's, but those it needs (the program path, the
-// locale, the time zone, the Wine run's start) and `own`.
-const Passed = ['PATH', 'LANG', 'LC_ALL', 'LC_CTYPE', 'TZ', 'WINE_RUN_BOOTED'];
+// locale, the time zone) and `own`.
+const Passed = ['PATH', 'LANG', 'LC_ALL', 'LC_CTYPE', 'TZ'];
 
 function pageSideEnvironment(own) {
   const env = {};

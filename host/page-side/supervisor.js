@@ -11,11 +11,15 @@
 // its page side's, or 3 when its plug-in side ended with 3.
 const { spawn } = require('child_process');
 const fs = require('fs');
-const { PluginSide, PageSideEnds, commandFor } = require('./plugin-side');
+const { PluginSide, NoPluginSide, PageSideEnds, commandFor } = require('./plugin-side');
 const { SharedOutput } = require('./shared-output');
 const { pageSideCommand, pageSideEnvironment } = require('./sandbox');
 
 const Grace = 3;
+// How long a page side and its plug-in side may take to start, past the
+// page's own time limit: a loaded machine starts them slowly, and the
+// page's time runs from when they have.
+const StartAllowance = 30;
 // How long the plug-in side may outlive its page's run (its own watchdog).
 const LeftBehind = 6;
 const StateFd = 3;
@@ -40,17 +44,23 @@ function quoted(text) {
   return `'${String(text).replace(/'/g, "''").replace(/[\r\n]/g, ' ')}'`;
 }
 
-// The last whole line of a stream of lines, keeping no more than one line.
-class LastLine {
-  constructor() { this.partial = ''; this.last = ''; }
+// The run's state from its JSON lines, each of which tells what changed;
+// onChange(state) hears of each.
+class RunState {
+  constructor(onChange) { this.partial = ''; this.state = {}; this.onChange = onChange; }
 
   add(chunk) {
-    const text = this.partial + chunk;
-    const end = text.lastIndexOf('\n');
-    if (end < 0) { this.partial = text; return; }
-    const start = text.lastIndexOf('\n', end - 1) + 1;
-    if (end > start) this.last = text.slice(start, end);
-    this.partial = text.slice(end + 1);
+    const lines = (this.partial + chunk).split('\n');
+    this.partial = lines.pop();
+    for (const line of lines) {
+      if (!line) continue;
+      try {
+        Object.assign(this.state, JSON.parse(line));
+      } catch {
+        continue;
+      }
+      this.onChange(this.state);
+    }
   }
 }
 
@@ -61,7 +71,8 @@ class LastLine {
 async function supervise(script, args, options, sink = null) {
   const write = sink ? (fd, text) => sink.out(fd, Buffer.from(text)) : (fd, text) => fs.writeSync(fd, text);
   if (options.tap) write(1, 'TAP version 13\n');
-  const side = new PluginSide(commandFor(options), (folder) => (sink ? [1, 2].map((fd) => new SharedOutput(folder, fd)) : null));
+  const outputsFor = (folder) => (sink ? [1, 2].map((fd) => new SharedOutput(folder, fd)) : null);
+  const side = options.noPlugin ? new NoPluginSide(outputsFor) : new PluginSide(commandFor(options), outputsFor);
   const stdio = ['inherit', 'inherit', 'inherit', 'pipe'];
   if (side.outputs) [stdio[1], stdio[2]] = side.outputs.map((output) => output.writer);
   stdio[PageSideEnds.to] = side.to;
@@ -74,17 +85,31 @@ async function supervise(script, args, options, sink = null) {
   side.closeOwnEnds();
   const drained = side.outputs ? Promise.all(side.outputs.map((output) => output.pump((chunk) => sink.out(output.fd, chunk))))
     : Promise.resolve();
-  const state = new LastLine();
+  // The page side's own limit runs from its deadline, which it tells once
+  // it has started (a start slowed by a loaded machine does not count
+  // against the page); until then, from the start.
+  let stuck = false;
+  let timer = null;
+  let deadline = null;
+  const arm = (ms) => {
+    clearTimeout(timer);
+    timer = setTimeout(() => { stuck = true; child.kill('SIGKILL'); }, Math.max(0, ms));
+  };
+  const state = new RunState((now) => {
+    if (now.deadline && now.deadline !== deadline) {
+      deadline = now.deadline;
+      arm(deadline + Grace * 1000 - Date.now());
+    }
+  });
   child.stdio[StateFd].setEncoding('utf8');
   child.stdio[StateFd].on('data', (chunk) => state.add(chunk));
-  let stuck = false;
-  const timer = setTimeout(() => { stuck = true; child.kill('SIGKILL'); }, (options.timeout + Grace) * 1000);
+  arm((Math.max(options.timeout, StartAllowance) + options.timeout + Grace) * 1000);
   const code = await new Promise((resolve) => child.on('close', (status) => resolve(status)));
   clearTimeout(timer);
   const sideStatus = await side.ended(LeftBehind);
   await drained;
   if (stuck) {
-    const last = state.last ? JSON.parse(state.last) : {};
+    const last = state.state;
     const why = `the run took longer than ${options.timeout} s (--timeout) and is stuck in the page's code`;
     write(2, `host: TIME LIMIT: ${why}${last.place ? `; it was running ${last.place}` : ''}\n`);
     if (last.tap && !last.closed) {
@@ -100,4 +125,4 @@ async function supervise(script, args, options, sink = null) {
   return code;
 }
 
-module.exports = { isChild, pluginSide, report, supervise };
+module.exports = { isChild, pluginSide, report, supervise, StartAllowance };

@@ -41,7 +41,7 @@ class TimeLimit {
     this.guard.call = fn;
     const depth = this.channel.depth();
     try {
-      return vm.runInContext('call()', this.guard, { timeout: this.remaining() });
+      return vm.runInContext('call()', this.guard, { filename: __filename, timeout: this.remaining() });
     } catch (error) {
       if (TimeLimit.isTimeOut(error)) this.channel.unwind(depth);
       throw error;

@@ -41,6 +41,40 @@ const char StoppedInTest[] = "the run was stopped while it ran";
 
 }  // namespace
 
+std::string EscapedForTrace(const std::string& text) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string escaped;
+    for (char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '\\':
+            escaped += "\\\\";
+            break;
+        case '\0':
+            escaped += "\\0";
+            break;
+        case '\t':
+            escaped += "\\t";
+            break;
+        case '\n':
+            escaped += "\\n";
+            break;
+        case '\r':
+            escaped += "\\r";
+            break;
+        default:
+            if (byte < 0x20 || byte == 0x7F) {
+                escaped += "\\x";
+                escaped += digits[byte >> 4];
+                escaped += digits[byte & 0xF];
+            } else {
+                escaped += c;
+            }
+        }
+    }
+    return escaped;
+}
+
 void WriteOut(std::FILE* stream, const std::string& text) {
     std::fflush(stream == stderr ? stdout : stderr);
     std::fwrite(text.data(), 1, text.size(), stream);
@@ -64,7 +98,7 @@ void PageOutput::Host(const std::string& text) { Out("host: " + text); }
 
 void PageOutput::Console(const std::string& text) { Out(text); }
 
-void PageOutput::Trace(const std::string& text) { Out("trace: " + text); }
+void PageOutput::Trace(const std::string& text) { Out("trace: " + EscapedForTrace(text)); }
 
 void PageOutput::Problem(const std::string& text) {
     WriteOut(stderr, !text.empty() && text.back() == '\n' ? text : text + "\n");

@@ -75,6 +75,11 @@ private:
 // "\n" stays LF.
 void WriteOut(std::FILE* stream, const std::string& text);
 
+// A trace line's text as one line of text: its control characters and
+// backslashes escaped (\0, \n, \x07, \\), so that a NUL or a line break in
+// a page's text neither splits the line nor makes the output binary.
+std::string EscapedForTrace(const std::string& text);
+
 }  // namespace host
 
 #endif

@@ -10,7 +10,7 @@ SideOutput::SideOutput(bool tap, HANDLE pipe) : PageOutput(false), prefix_(tap ?
 
 void SideOutput::Host(const std::string& text) { WriteOut(stdout, prefix_ + ("host: " + text) + "\n"); }
 
-void SideOutput::Trace(const std::string& text) { WriteOut(stdout, prefix_ + ("trace: " + text) + "\n"); }
+void SideOutput::Trace(const std::string& text) { WriteOut(stdout, prefix_ + ("trace: " + EscapedForTrace(text)) + "\n"); }
 
 void SideOutput::EndAbruptly(AbruptEnd end, const char* why) {
     static char frame[512];

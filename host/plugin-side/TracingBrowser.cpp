@@ -57,14 +57,6 @@ namespace {
 
 std::string References(uint32_t count) { return std::to_string(count) + (count == 1 ? " reference" : " references"); }
 
-// A member name on one line of the trace: a NUL in it as \0.
-std::string Shown(const std::string& name) {
-    std::string shown;
-    for (char c : name)
-        shown += c ? std::string(1, c) : std::string("\\0");
-    return shown;
-}
-
 }  // namespace
 
 TracingBrowser::TracingBrowser(PageOutput& output, bool on, const NPClass* pageClass)
@@ -93,7 +85,7 @@ std::string TracingBrowser::Call(const char* operation, NPObject* object, NPIden
     std::string line = std::string(operation) + " " + Name(object);
     if (name) {
         const std::string* text = IdentifierName(name);
-        line += " \"" + (text ? Shown(*text) : std::string("?")) + "\"";
+        line += " \"" + (text ? *text : std::string("?")) + "\"";
     }
     if (args)
         line += " (" + TypedValues(args, count, Namer()) + ")";

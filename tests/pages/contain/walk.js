@@ -2,7 +2,7 @@
 // can reach of it: properties (by getter too), prototypes, constructors,
 // thrown errors and returned values. Everything reached must be of the
 // page's own realm; jsdom's own objects are where a walk stops.
-var HostGlobals = ['test', 'assert', 'console', 'alert', 'component', 'host', 'plugin', 'fetch', 'Response',
+var HostGlobals = ['test', 'assert', 'console', 'alert', 'confirm', 'prompt', 'open', 'dialogs', 'component', 'host', 'plugin', 'fetch', 'Response',
   'XMLHttpRequest', 'WebSocket', 'EventSource', 'setTimeout', 'clearTimeout', 'setInterval', 'clearInterval',
   'requestAnimationFrame', 'cancelAnimationFrame', 'wait', 'until', 'Date', 'close'];
 var PageFunctionPrototypes = [Function.prototype, Object.getPrototypeOf(async function () {}),

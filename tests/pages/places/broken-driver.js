@@ -1,0 +1,3 @@
+// A driver whose third line does not parse.
+console.log('not reached');
+if (true {

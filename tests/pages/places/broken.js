@@ -1,0 +1,2 @@
+// A script file whose second line does not parse.
+function (a) { return a; }
