@@ -46,6 +46,9 @@ struct RequestView {
 struct PluginHost::Instance {
     std::string id;
     std::unique_ptr<host::Embedding> embedding;
+    // The stand-in's component of the embedding, found while its calls are
+    // still recorded (a reset forgets them).
+    void* component = nullptr;
 };
 
 struct PluginHost::Page {
@@ -339,6 +342,8 @@ ApiAnswer PluginHost::NewInstance(Page& page, const RequestView& request) {
     } else {
         failure = "NPP_GetValue gave no scriptable object";
     }
+    if (standIn_)
+        instance->component = standIn_->ComponentAttachedTo(embedding.Window().Handle());
     embedding.Window().ForgetMessages();
     std::string id = instance->id;
     page.instances[id] = std::move(instance);
@@ -528,7 +533,7 @@ json::value PluginHost::WriteValue(Page& page, const NPVariant& value) {
 
 ApiAnswer PluginHost::Component(Page&, Instance& instance, const RequestView& request) {
     HWND window = instance.embedding->Window().Handle();
-    void* component = standIn_->ComponentAttachedTo(window);
+    void* component = instance.component;
     std::string operation;
     request.Text("operation", operation);
     const json::value* first = request.Value("first");

@@ -292,10 +292,11 @@ private:
     }
 
     void Call(std::string origin, std::string body, unsigned version, bool close) {
-        std::weak_ptr<HttpSession> weak = shared_from_this();
+        // The session lives until its answer is written.
+        auto self = shared_from_this();
         auto executor = stream_.get_executor();
         State& state = state_;
-        state_.thread.Post([&state, weak, executor, origin = std::move(origin), body = std::move(body), version,
+        state_.thread.Post([&state, self, executor, origin = std::move(origin), body = std::move(body), version,
                             close] {
             ApiAnswer answer = state.host.Request(origin, body);
             auto response = std::make_shared<Response>(static_cast<http::status>(answer.status), version);
@@ -305,11 +306,10 @@ private:
             response->body() = std::move(answer.body);
             response->prepare_payload();
             std::string page = std::move(answer.newPage);
-            net::post(executor, [&state, weak, response, close, page] {
+            net::post(executor, [&state, self, response, close, page] {
                 if (!page.empty())
                     ExpectConnection(state, page);
-                if (auto self = weak.lock())
-                    self->Write(response, close);
+                self->Write(response, close);
             });
         });
     }
