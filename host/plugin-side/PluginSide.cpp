@@ -2,8 +2,8 @@
 
 #include "CrashReport.h"
 #include "PluginFinder.h"
+#include "PluginListing.h"
 #include "RunActivity.h"
-#include "VersionResource.h"
 #include "WideText.h"
 
 #include <windows.h>
@@ -11,9 +11,6 @@
 namespace host {
 
 namespace {
-
-// The type under which pages embed the plug-in.
-constexpr char PageMimeType[] = "application/grid-plugin-version-1.0.0.1";
 
 std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L"\\/") + 1); }
 
@@ -26,18 +23,6 @@ std::string Joined(const std::vector<std::string>& items) {
 
 std::string Plural(size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-std::vector<std::string> Split(const std::string& item) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t bar = item.find('|', start);
-        parts.push_back(item.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-        if (bar == std::string::npos)
-            return parts;
-        start = bar + 1;
-    }
 }
 
 // NPP_New's arguments as the trace shows them: name=value, or name alone for a null value.
@@ -55,25 +40,12 @@ uintptr_t Unsigned(const FrameValue& value) {
     return static_cast<uintptr_t>(static_cast<uint32_t>(value.intValue));
 }
 
-// What navigator.plugins shows of a plug-in, read from its version resource
-// as Firefox reads it.
+// What navigator.plugins shows of a plug-in, for the Ready message.
 void Describe(FrameWriter& ready, const PluginFile& file) {
-    VersionResource version(file.path);
-    std::string path = Utf8Of(file.path);
-    VS_FIXEDFILEINFO fixed = version.Fixed();
-    std::string number = std::to_string(HIWORD(fixed.dwFileVersionMS)) + "." +
-                         std::to_string(LOWORD(fixed.dwFileVersionMS)) + "." +
-                         std::to_string(HIWORD(fixed.dwFileVersionLS)) + "." + std::to_string(LOWORD(fixed.dwFileVersionLS));
-    ready.String(file.productName)
-        .String(file.description)
-        .String(path.substr(path.find_last_of("\\/") + 1))
-        .String(number);
-    std::vector<std::string> descriptions = Split(version.String("FileOpenName"));
-    std::vector<std::string> suffixes = Split(version.String("FileExtents"));
-    for (size_t i = 0; i < file.mimeTypes.size(); ++i)
-        ready.String(file.mimeTypes[i])
-            .String(i < descriptions.size() ? descriptions[i] : "")
-            .String(i < suffixes.size() ? suffixes[i] : "");
+    PluginListing listing = ListingOf(file);
+    ready.String(listing.name).String(listing.description).String(listing.filename).String(listing.version);
+    for (const ListedType& type : listing.types)
+        ready.String(type.type).String(type.description).String(type.suffixes);
     ready.Null();
 }
 

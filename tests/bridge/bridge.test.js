@@ -1,0 +1,382 @@
+'use strict';
+// The bridge in headless Chromium: an unchanged page plus the one script
+// line detects the plug-in, embeds it, calls its members and receives its
+// events; and every refusal of the bridge's security model.
+const { test, before, after, afterEach } = require('node:test');
+const assert = require('node:assert/strict');
+const net = require('node:net');
+const { pageServer, launchChromium, startBridge, raw } = require('./harness');
+
+const Type = 'application/grid-plugin-version-1.0.0.1';
+const CallError = 'Error calling method on NPObject!';
+
+const pages = {
+  '/detect.html': `<!doctype html><html><head>{{SCRIPT}}</head><body><script>
+    var plugin = navigator.plugins.namedItem('Kelvora');
+    var type = navigator.mimeTypes['${Type}'];
+    window.detected = {
+      name: plugin && plugin.name, description: plugin && plugin.description, filename: plugin && plugin.filename,
+      version: plugin && plugin.version, types: plugin ? plugin.length : 0,
+      type: type && type.type, byPlugin: type && type.enabledPlugin === plugin,
+      listed: Array.prototype.some.call(navigator.plugins, function (p) { return p.name === 'Kelvora'; }),
+    };
+  </script></body></html>`,
+  '/embed.html': `<!doctype html><html><head>{{SCRIPT}}</head><body>
+    <embed id="markup" type="${Type}" width="480" height="120">
+    <object id="object" type="${Type}" width="200" height="100"><param name="mode" value="day"></object>
+    <div id="holder"></div><div id="written"></div>
+    <script>document.write('<embed id="written-embed" type="${Type}" width="100" height="50">');</script>
+  </body></html>`,
+  '/blank.html': `<!doctype html><html><head>{{SCRIPT}}</head><body></body></html>`,
+  '/plain.html': `<!doctype html><html><body>no bridge here</body></html>`,
+};
+
+let bridge;
+let allowed;
+let refused;
+let browser;
+
+before(async () => {
+  allowed = await pageServer(pages, 'http://placeholder');
+  refused = await pageServer(pages, 'http://placeholder');
+  bridge = await startBridge([allowed.origin, 'nonsense', 'https://example.test:443/']);
+  for (const server of [allowed, refused]) {
+    server.removeAllListeners('request');
+    const own = await pageServer(pages, bridge.origin);
+    server.on('request', (request, response) => own.emit('request', request, response));
+    own.close();
+  }
+  browser = await launchChromium();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (bridge) bridge.stop();
+  allowed.close();
+  refused.close();
+});
+
+// Each test's pages close when it ends, passed or not.
+let contexts = [];
+afterEach(async () => {
+  for (const context of contexts) await context.close();
+  contexts = [];
+});
+
+async function open(path, server = allowed) {
+  const context = await browser.newContext();
+  contexts.push(context);
+  const page = await context.newPage();
+  page.errors = [];
+  page.on('pageerror', (error) => page.errors.push(error.message));
+  page.on('console', (message) => { if (message.type() === 'error') page.errors.push(message.text()); });
+  await page.goto(server.origin + path);
+  return page;
+}
+
+// Waits for what `probe` (run in the page) answers to be truthy.
+async function until(page, probe, arg) {
+  await page.waitForFunction(probe, arg, { timeout: 10000, polling: 20 });
+}
+
+test('the settings: entries that are no origin are left out and logged', async () => {
+  await bridge.waitFor(/AllowedOrigins: nonsense is no origin/);
+  assert.match(await bridge.waitFor(/allowed origins: /), new RegExp(`allowed origins: ${allowed.origin} https://example\\.test$`));
+});
+
+test('detection: navigator.plugins and navigator.mimeTypes list the plug-in as the bridge found it', async () => {
+  const page = await open('/detect.html');
+  const detected = await page.evaluate(() => window.detected);
+  assert.deepEqual(page.errors, []);
+  assert.deepEqual(detected, {
+    name: 'Kelvora', description: 'npMorvane-v-3.1.0.260043', filename: 'npMorvane.dll', version: '1.0.0.1',
+    types: 1, type: Type, byPlugin: true, listed: true,
+  });
+  await page.context().close();
+});
+
+test('embeddings from markup, <object> with <param>, document.write, appendChild and innerHTML', async () => {
+  const page = await open('/embed.html');
+  const made = await page.evaluate(() => {
+    const added = document.createElement('embed');
+    added.type = 'application/grid-plugin-version-1.0.0.1';
+    added.id = 'appended';
+    document.getElementById('holder').appendChild(added);
+    const appendedAtOnce = typeof added.MoveAxes;
+    document.getElementById('written').innerHTML = '<embed id="inner" type="application/grid-plugin-version-1.0.0.1">';
+    const ids = ['markup', 'object', 'written-embed', 'appended', 'inner'];
+    return {
+      appendedAtOnce,
+      members: ids.map((id) => typeof document.getElementById(id).MoveAxes),
+      calls: ids.map((id) => npmorvane.standIn(document.getElementById(id)).calls().slice(0, 2)),
+      same: document.getElementById('markup').MoveAxes === document.getElementById('markup').MoveAxes,
+      missing: document.getElementById('markup').NoSuchMember,
+      has: 'SetUI' in document.getElementById('markup'),
+      dom: document.getElementById('markup').getAttribute('width'),
+    };
+  });
+  assert.equal(made.appendedAtOnce, 'function');
+  assert.deepEqual(made.members, ['function', 'function', 'function', 'function', 'function']);
+  for (const calls of made.calls) {
+    assert.equal(calls[0], 'GetKelvoraModule()');
+    assert.match(calls[1], /^AttachWindow\(window/);
+  }
+  assert.equal(made.same, true);
+  assert.equal(made.missing, undefined);
+  assert.equal(made.has, true);
+  assert.equal(made.dom, '480');
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test('members with right and wrong values: the answers and refusals a browser gives', async () => {
+  const page = await open('/embed.html');
+  const seen = await page.evaluate((CallError) => {
+    const plugin = document.getElementById('markup');
+    const control = npmorvane.standIn(plugin);
+    control.reset();
+    const refused = (call) => { try { call(); return 'answered'; } catch (e) { return e.message === CallError ? 'refused' : e.message; } };
+    const answers = {
+      move: plugin.MoveAxes(3),
+      fraction: plugin.MoveAxes(-5.7),
+      wrapped: plugin.MoveAxes(4294967298.5),
+      selection: plugin.SetSelectionByTime(28800, true, 36000),
+      text: plugin.SetUI('<ui name="Zoë 🎞"/>'),
+      offered: plugin.EnableBackUpTimeSelect(1, true),
+      show: plugin.ShowSecAxes(true),
+      protocol: plugin.setProtolForWeb('rtsp'),
+      wrongCase: plugin.SetProtolForWeb,
+      textForNumber: refused(() => plugin.MoveAxes('5')),
+      tooFew: refused(() => plugin.EnlargeAxes(2)),
+      nullFlag: refused(() => plugin.ShowSecAxes(null)),
+      numberForFlag: refused(() => plugin.ShowSecAxes(1)),
+    };
+    control.setAnswer('EnableBackUpTimeSelect', false);
+    answers.declined = plugin.EnableBackUpTimeSelect(1, true);
+    answers.calls = control.calls();
+    return answers;
+  }, CallError);
+  assert.deepEqual(seen, {
+    move: false, fraction: false, wrapped: false, selection: false, text: false, offered: true, show: true,
+    protocol: true, wrongCase: undefined, textForNumber: 'refused', tooFew: 'refused', nullFlag: 'refused',
+    numberForFlag: 'refused', declined: false,
+    calls: ['MoveAxes(3)', 'MoveAxes(-5)', 'MoveAxes(2)', 'SetSelectionByTime(28800, true, 36000)',
+      'SetUI("<ui name=\\x22Zo\\xc3\\xab \\xf0\\x9f\\x8e\\x9e\\x22/>")', 'EnableBackUpTimeSelect(1, true)',
+      'ShowSecAxes(true)', 'SetProtolForWeb("rtsp")', 'EnableBackUpTimeSelect(1, true)'],
+  });
+  await page.context().close();
+});
+
+test('events: the four callbacks in order with their texts, after the call that caused them', async () => {
+  const page = await open('/embed.html');
+  await page.evaluate(() => {
+    const plugin = document.getElementById('markup');
+    window.events = [];
+    plugin.AddEventListener('OnOpenNetPlayByTime', (channel, time) => events.push(['open', channel, time]));
+    plugin.AddEventListener('BackUpBeginTimeChanged', (begin, channel) => events.push(['begin', begin, channel]));
+    plugin.AddEventListener('BackUpEndTimeChanged', (end, channel) => events.push(['end', end, channel]));
+    plugin.AddEventListener('OnHoldingMouseByTime', (x, y, time) => events.push(['holding', x, y, time]));
+    plugin.AddEventListener('onopennetplaybytime', () => events.push(['ignored']));
+    const control = npmorvane.standIn(plugin);
+    control.openNetPlayByTime(3725, -1);
+    control.backUpBeginTimeChanged(4294967295, 2);
+    control.backUpEndTimeChanged(33600, 1);
+    control.holdingMouseByTime(86400, 12, -7);
+    control.postOpenNetPlayByTime(59, 3);
+    // Nothing yet: a callback runs after the call that caused its event.
+    window.duringTheCall = events.length;
+  });
+  await until(page, () => window.events.length >= 5);
+  assert.equal(await page.evaluate(() => window.duringTheCall), 0);
+  assert.deepEqual(await page.evaluate(() => window.events), [
+    ['open', -1, '1:2:5'], ['begin', 4294967295, 2], ['end', 33600, 1], ['holding', 12, -7, '24:0:0'], ['open', 3, '0:0:59'],
+  ]);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test('a callback calls the plug-in again, and an event it causes comes after it', async () => {
+  const page = await open('/embed.html');
+  await page.evaluate(() => {
+    const plugin = document.getElementById('markup');
+    const control = npmorvane.standIn(plugin);
+    window.order = [];
+    plugin.AddEventListener('OnOpenNetPlayByTime', (channel) => {
+      order.push('open ' + channel);
+      plugin.MoveAxes(7);
+      if (channel === 1) control.backUpBeginTimeChanged(5, 6);
+      order.push('open done');
+    });
+    plugin.AddEventListener('BackUpBeginTimeChanged', (begin) => order.push('begin ' + begin));
+    control.reset();
+    control.openNetPlayByTime(1, 1);
+  });
+  await until(page, () => window.order.length >= 3).catch(() => {});
+  assert.deepEqual(page.errors, []);
+  assert.deepEqual(await page.evaluate(() => window.order), ['open 1', 'open done', 'begin 5']);
+  const calls = await page.evaluate(() => npmorvane.standIn(document.getElementById('markup')).calls());
+  assert.deepEqual(calls, ['MoveAxes(7)']);
+  await page.context().close();
+});
+
+test('removal, resize and leaving reach the plug-in as NPP_Destroy and NPP_SetWindow', async () => {
+  const page = await open('/embed.html');
+  const seen = await page.evaluate(async () => {
+    const plugin = document.getElementById('markup');
+    const control = npmorvane.standIn(plugin);
+    control.reset();
+    plugin.setAttribute('width', '640');
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    const resized = control.calls();
+    const before = control.live().components;
+    const method = plugin.MoveAxes;
+    plugin.remove();
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    let afterRemoval;
+    try { method(1); afterRemoval = 'answered'; } catch (e) { afterRemoval = e.message; }
+    const other = npmorvane.standIn(document.getElementById('object'));
+    return { resized, before, after: other.live().components, afterRemoval, gone: plugin.MoveAxes };
+  });
+  assert.deepEqual(seen.resized, ['ResizeToWindow()']);
+  assert.equal(seen.after, seen.before - 1);
+  assert.equal(seen.afterRemoval, CallError);
+  assert.equal(seen.gone, undefined);
+  const from = bridge.lines.length;
+  await page.goto(allowed.origin + '/blank.html');
+  assert.match(await bridge.waitFor(/closed \(its connection closed\): 2 embeddings destroyed/, { from }), /destroyed/);
+  await page.context().close();
+});
+
+// The page API as the script speaks it, from a page's own realm.
+async function apiFrom(page, body) {
+  return page.evaluate(async ({ origin, body }) => {
+    const response = await fetch(origin + '/npmorvane/api', { method: 'POST', body: JSON.stringify(body) });
+    return { status: response.status, body: await response.json() };
+  }, { origin: bridge.origin, body });
+}
+
+test('a second page can never reach the first one\'s embedding or object', async () => {
+  const first = await open('/blank.html');
+  const second = await open('/blank.html');
+  const a = (await apiFrom(first, { op: 'page' })).body.page;
+  const b = (await apiFrom(second, { op: 'page' })).body.page;
+  const made = (await apiFrom(first, { op: 'new', page: a, width: 100, height: 50, args: [['type', Type]] })).body;
+  assert.match(made.instance, /^[0-9a-f]{32}$/);
+  const tries = [
+    { op: 'invoke', page: b, object: made.object, name: 'MoveAxes', args: [['i', 1]] },
+    { op: 'has', page: b, object: made.object, name: 'MoveAxes' },
+    { op: 'destroy', page: b, instance: made.instance },
+    { op: 'resize', page: b, instance: made.instance, width: 1, height: 1 },
+  ];
+  for (const body of tries) assert.equal((await apiFrom(second, body)).status, 404, JSON.stringify(body));
+  const answer = await apiFrom(first, { op: 'invoke', page: a, object: made.object, name: 'MoveAxes', args: [['i', 1]] });
+  assert.deepEqual(answer, { status: 200, body: { ok: true, value: ['b', false] } });
+  await first.context().close();
+  await second.context().close();
+});
+
+test('a refused origin gets 403 and a log line, for the API and the WebSocket, and its page no plug-in', async () => {
+  const from = bridge.lines.length;
+  const page = await open('/detect.html', refused);
+  assert.equal(await page.evaluate(() => window.detected.listed), false);
+  assert.ok(page.errors.some((e) => /did not serve this page/.test(e)), page.errors.join('\n'));
+  await bridge.waitFor(new RegExp(`refused the origin ${refused.origin} at /npmorvane/api`), { from });
+  const socket = await page.evaluate((address) => new Promise((resolve) => {
+    const ws = new WebSocket(address);
+    ws.onopen = () => resolve('opened');
+    ws.onclose = () => resolve('closed');
+  }), `ws://127.0.0.1:${bridge.port}/npmorvane/events`);
+  assert.equal(socket, 'closed');
+  await bridge.waitFor(new RegExp(`refused the origin ${refused.origin} at /npmorvane/events`), { from });
+  await page.context().close();
+  const post = (origin) => raw(bridge.port, { method: 'POST', path: '/npmorvane/api', body: '{"op":"page"}',
+    headers: { Host: `127.0.0.1:${bridge.port}`, ...(origin ? { Origin: origin } : {}) } });
+  for (const origin of [null, 'null', 'http://127.0.0.1', allowed.origin + '.evil.test', 'https://example.test:8443']) {
+    assert.equal((await post(origin)).status, 403, String(origin));
+  }
+  const granted = await post(allowed.origin);
+  assert.equal(granted.status, 200);
+  assert.equal(granted.headers['access-control-allow-origin'], allowed.origin);
+  const preflight = await raw(bridge.port, { method: 'OPTIONS', path: '/npmorvane/api',
+    headers: { Host: `127.0.0.1:${bridge.port}`, Origin: refused.origin, 'Access-Control-Request-Method': 'POST' } });
+  assert.equal(preflight.status, 403);
+});
+
+test('a Host other than the bridge\'s own, oversized and malformed requests are refused, and it serves nothing else', async () => {
+  const host = `127.0.0.1:${bridge.port}`;
+  const get = (headers, path = '/npmorvane.js') => raw(bridge.port, { path, headers });
+  assert.equal((await get({ Host: host })).status, 200);
+  assert.equal((await get({ Host: `localhost:${bridge.port}` })).status, 200);
+  for (const wrong of ['rebound.example.test:' + bridge.port, '127.0.0.1', `127.0.0.1:${bridge.port + 1}`, '']) {
+    assert.equal((await get({ Host: wrong })).status, 403, wrong);
+  }
+  await bridge.waitFor(/refused a request for the host rebound\.example\.test/);
+  for (const path of ['/', '/npmorvane.js/../etc', '/npmorvane/', '/favicon.ico']) {
+    assert.equal((await get({ Host: host }, path)).status, 404, path);
+  }
+  const post = (body, extra = {}) => raw(bridge.port, { method: 'POST', path: '/npmorvane/api', body,
+    headers: { Host: host, Origin: allowed.origin, ...extra } });
+  assert.equal((await post('x'.repeat(2 * 1024 * 1024))).status, 413);
+  assert.equal((await post('{}', { 'X-Filler': 'y'.repeat(16 * 1024) })).status, 431);
+  for (const body of ['not json', '[]', '{"op":7}', '{"op":"invoke"}', '{"op":"nothing","page":"x"}']) {
+    assert.ok([400, 403].includes((await post(body)).status), body);
+  }
+  const page = (await post('{"op":"page"}')).body;
+  const token = JSON.parse(page).page;
+  for (const body of [{ op: 'new', page: token }, { op: 'new', page: token, width: -1, height: 5, args: [] },
+    { op: 'invoke', page: token, object: 'x' }, { op: 'invoke', page: token, object: 'x', name: 'a', args: [['q']] }]) {
+    assert.ok([400, 404].includes((await post(JSON.stringify(body))).status), JSON.stringify(body));
+  }
+  const garbage = await new Promise((resolve) => {
+    const socket = net.connect(bridge.port, '127.0.0.1', () => socket.write('GARBAGE \x01\x02 HTTP/9\r\n\r\n'));
+    let text = '';
+    socket.on('data', (d) => { text += d; });
+    socket.on('close', () => resolve(text));
+  });
+  assert.match(garbage, /^HTTP\/1\.1 400/);
+  assert.equal((await get({ Host: host })).status, 200);
+});
+
+test('limits: embeddings per page, and connections beyond the limit are closed while the bridge goes on', async () => {
+  const host = `127.0.0.1:${bridge.port}`;
+  const post = (body) => raw(bridge.port, { method: 'POST', path: '/npmorvane/api', body: JSON.stringify(body),
+    headers: { Host: host, Origin: allowed.origin } });
+  const token = JSON.parse((await post({ op: 'page' })).body).page;
+  const statuses = [];
+  for (let i = 0; i < 33; i++) statuses.push((await post({ op: 'new', page: token, width: 10, height: 10, args: [] })).status);
+  assert.deepEqual(statuses.slice(0, 32), Array(32).fill(200));
+  assert.equal(statuses[32], 429);
+  const sockets = await Promise.all(Array.from({ length: 150 }, () => new Promise((resolve) => {
+    const socket = net.connect(bridge.port, '127.0.0.1');
+    socket.closedByBridge = false;
+    socket.on('close', () => { socket.closedByBridge = true; });
+    socket.on('error', () => {});
+    socket.on('connect', () => resolve(socket));
+    socket.on('error', () => resolve(socket));
+  })));
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  const closed = sockets.filter((s) => s.closedByBridge).length;
+  assert.ok(closed >= 150 - 64, `${closed} of 150 closed`);
+  for (const socket of sockets) socket.destroy();
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  assert.equal((await raw(bridge.port, { path: '/npmorvane.js', headers: { Host: host } })).status, 200);
+  // Its connection never came: the page goes, with its embeddings.
+  await bridge.waitFor(/closed \(its connection never came\): 32 embeddings destroyed/, { seconds: 15 });
+});
+
+test('a page closed in the middle of its calls: its embeddings are destroyed and nothing is kept', async () => {
+  const page = await open('/embed.html');
+  await page.evaluate(() => {
+    const plugin = document.getElementById('markup');
+    plugin.AddEventListener('OnOpenNetPlayByTime', () => {});
+    const text = 'x'.repeat(200000);
+    setTimeout(function calls() {
+      for (let i = 0; i < 1000; i++) plugin.SetUI(text);
+    }, 0);
+  });
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  const from = bridge.lines.length;
+  await page.context().close();
+  const line = await bridge.waitFor(/closed \(its connection closed\)/, { from });
+  assert.match(line, /: 3 embeddings destroyed; live: 0 pages, 0 objects, 0 NPN_MemAlloc blocks, 0 components$/);
+});
