@@ -17,16 +17,6 @@ function sleep(ms) {
   Atomics.wait(sleeper, 0, 0, ms);
 }
 
-// Whether the process has ended (or is a zombie that nobody reaped yet).
-function ended(pid) {
-  try {
-    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-    return stat.slice(stat.lastIndexOf(')') + 2, stat.lastIndexOf(')') + 3) === 'Z';
-  } catch {
-    return true;
-  }
-}
-
 class Channel {
   // The page side's end: `side` is the plug-in side's description.
   // `server(code, values)` answers the plug-in side's requests;
@@ -37,9 +27,8 @@ class Channel {
     this.server = server;
     this.onEnded = onEnded;
     this.onGone = onGone;
-    const { folder, pid } = JSON.parse(side);
+    const { folder } = JSON.parse(side);
     this.folder = folder;
-    this.pid = pid;
     this.toPath = path.join(folder, 'to-plugin');
     this.fromPath = path.join(folder, 'from-plugin');
     this.to = PageSideEnds.to;
@@ -57,17 +46,19 @@ class Channel {
     const deadline = Date.now() + timeoutMs;
     let got = 0;
     while (got < 4) {
-      let read = 0;
+      let read;
       try {
         read = fs.readSync(this.from, this.header, got, 4 - got, null);
       } catch (error) {
         if (error.code !== 'EAGAIN') throw error;
-      }
-      got += read;
-      if (got === 0 && read === 0) {
-        if (ended(this.pid) || Date.now() > deadline) return null;
+        if (Date.now() > deadline) return null;
         sleep(1);
+        continue;
       }
+      // The supervisor holds a write end until the plug-in side has ended,
+      // so the end of the stream is its end.
+      if (read === 0) return null;
+      got += read;
     }
     const blocking = fs.openSync(this.fromPath, fs.constants.O_RDONLY);
     fs.closeSync(this.from);

@@ -26,11 +26,14 @@ class Objects {
     this.methods = new Map();
   }
 
-  // A page value as it crosses.
+  // A page value as it crosses. A BigInt or a Symbol has no NPVariant: the
+  // page gets a TypeError, as a browser's conversion throws.
   toWire(value) {
     if (value === undefined || value === null || typeof value === 'boolean' || typeof value === 'string') return value;
     if (typeof value === 'number') return this.numbers === 'double' ? { double: value } : value;
-    if (typeof value === 'bigint' || typeof value === 'symbol') return String(value);
+    if (typeof value === 'bigint' || typeof value === 'symbol') {
+      throw this.realm.error('TypeError', `a ${typeof value === 'bigint' ? 'BigInt' : 'Symbol'} cannot be passed to the plug-in`);
+    }
     const plugin = this.wrapperIds.get(value);
     if (plugin !== undefined) return new ObjectRef('P', plugin);
     let id = this.pageIds.get(value);

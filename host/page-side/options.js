@@ -23,6 +23,12 @@ const table = [
       o.timeout = Number(v);
       return '';
     }],
+  ['page-time', 'SECONDS', "how far the page's clock goes: a run whose page still has timers set ends normally when its clock reaches this (default 60, 1 to 86400)",
+    (v, o) => {
+      if (!/^[0-9]+$/.test(v) || Number(v) < 1 || Number(v) > 86400) return `--page-time takes a whole number of seconds from 1 to 86400, not '${v}'`;
+      o.pageTime = Number(v);
+      return '';
+    }],
   ['url', 'URL', "the document's address (with its query string) while it is read from the page's file",
     (v, o) => { try { o.url = new URL(v).href; return ''; } catch { return `--url takes an absolute address, not '${v}'`; } }],
   ['root', 'DIR', "the folder whose files the page may load, instead of its own folder's; it also serves the page's root-relative and http(s) addresses",
@@ -96,7 +102,7 @@ function pagesOf(files) {
 // { options, pages, args } or { refusal }; `args` are the options again, as
 // a page's own run takes them.
 function parse(argv) {
-  const parsed = { numbers: 'int32', plugins: undefined, timeout: 30, tap: false, trace: false, log: false, url: null,
+  const parsed = { numbers: 'int32', plugins: undefined, timeout: 30, pageTime: 60, tap: false, trace: false, log: false, url: null,
     root: null, jobs: os.availableParallelism ? os.availableParallelism() : os.cpus().length, pluginSide: null, help: false };
   const config = {};
   for (const [name, value] of table) config[name] = { type: value === null ? 'boolean' : 'string' };

@@ -28,15 +28,21 @@ class PluginSide {
     execFileSync('mkfifo', ['-m', '600', toPath, fromPath]);
     this.to = fs.openSync(toPath, 'r+');
     this.from = fs.openSync(fromPath, fs.constants.O_RDONLY | fs.constants.O_NONBLOCK);
+    // Held until the plug-in side has ended, so that the page side reads the
+    // end of its stream only then, and not before the program has opened it.
+    this.fromHeld = fs.openSync(fromPath, fs.constants.O_WRONLY);
     const [program, ...args] = command;
     this.child = spawn(program, [...args, `--from=${windowsPath(toPath)}`, `--to=${windowsPath(fromPath)}`],
       { stdio: ['ignore', ...(this.outputs ? this.outputs.map((output) => output.writer) : ['inherit', 'inherit'])] });
-    this.exited = new Promise((resolve) => this.child.on('exit', (code) => resolve(code)));
+    this.exited = new Promise((resolve) => this.child.on('exit', (code) => {
+      fs.closeSync(this.fromHeld);
+      resolve(code);
+    }));
   }
 
   // What the page side is told of it, in its environment.
   get description() {
-    return JSON.stringify({ folder: this.folder, pid: this.child.pid });
+    return JSON.stringify({ folder: this.folder });
   }
 
   closeOwnEnds() {

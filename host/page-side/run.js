@@ -2,8 +2,9 @@
 // One run of the page host: starts the plug-in side, makes the page's
 // window with jsdom (the plug-in's navigator entries, component, console,
 // test() and assert, the page's clock), loads the page as a browser does,
-// runs the driver files after its load event, then its timers and the
-// component's posted messages, and leaves the page as a browser does:
+// runs the driver files after its load event, then the page's time (its
+// timers, the component's posted messages, the drivers' waits and their
+// test() cases), and leaves the page as a browser does:
 // beforeunload and unload, every embedding destroyed, NP_Shutdown, and the
 // report of what the plug-in did not give back.
 const fs = require('fs');
@@ -24,6 +25,7 @@ const { Objects } = require('./objects');
 const { Embeddings } = require('./embeddings');
 const { UncaughtErrors } = require('./errors');
 const { PageClock } = require('./timers');
+const { Waits } = require('./waiting');
 const { PageResources } = require('./resources');
 const { AddressPolicy } = require('./addresses');
 const { PageRealm } = require('./realm');
@@ -48,6 +50,10 @@ class Run {
     this.errors = new UncaughtErrors(this.output);
     this.ended = null;
     this.postedPending = false;
+    this.closing = false;
+    // Counts the page's work that the host runs on later turns (its
+    // requests), so that a case awaiting it is not taken for stuck.
+    this.activity = 0;
   }
 
   // The plug-in side ended at once: its standard error told where.
@@ -98,17 +104,21 @@ class Run {
     this.window = window;
     const realm = new PageRealm(window);
     this.realm = realm;
-    realm.onHostFault = (error) => this.output.problem(`host: the page host failed: ${error.message}`);
+    // A fault of the host's own: the page gets an error of its own realm,
+    // and the run ends with status 3, as the host's.
+    realm.onHostFault = (error) => this.output.faultOfHost(error.message);
     this.objects = new Objects(window, realm, this.options.numbers);
     this.objects.channel = this.channel;
     navigator.install(window, realm, this.discovered);
     pageConsole.install(window, realm, this.output);
-    pageTests.install(window, realm, this.output);
+    this.cases = pageTests.install(window, realm, this.output, (place, fn) => this.guarded(place, fn));
+    this.errors.claim = (failure, place) => this.cases.claim(failure, place);
     this.networkOptions = {
       policy: this.policy,
       output: this.output,
       refuse: (why) => this.end(Status.Failed, why),
       later: (fn) => setImmediate(() => {
+        this.activity++;
         if (!this.ended && !this.leaving) this.guarded('a request of the page', fn);
       }),
     };
@@ -128,6 +138,17 @@ class Run {
       onPosted: () => this.schedulePump(),
     });
     this.clock = new PageClock(window, realm);
+    this.waits = new Waits(window, realm, this.clock, (condition) => this.check(condition));
+    // window.close() leaves the page as a browser closes its window, once
+    // the code that called it has run; jsdom's own close is the host's, at
+    // the end.
+    const close = window.close;
+    this.closeWindow = () => close.call(window);
+    window.close = realm.fn('close', () => {
+      if (this.closing || this.leaving) return;
+      this.closing = true;
+      this.output.host('the page closed its window (window.close()); it is left as a browser leaves it');
+    });
     window.addEventListener('error', (event) => {
       event.preventDefault();
       // What the run threw to end itself is no error of the page's.
@@ -222,16 +243,16 @@ class Run {
       },
     });
     await loaded;
-    if (!this.ended) this.embeddings.sync();
+    if (!this.ended && !this.closing) this.embeddings.sync();
     // What the page's load left due at once (jQuery's ready handlers, for
     // one) runs before the drivers, as a browser runs it before a person
     // could act.
-    await this.runTimers(0);
+    await this.runTime(true);
     for (const driver of o.drivers) {
-      if (this.ended) break;
+      if (this.ended || this.closing) break;
       this.runFile(driver);
     }
-    await this.runTimers();
+    await this.runTime();
     return this.leave();
   }
 
@@ -261,11 +282,14 @@ class Run {
   // page's, named at its place or else at `place`.
   guarded(place, fn) {
     this.output.report(place);
+    if (this.clock) this.clock.beginTurn();
     try {
       this.limit.run(fn);
     } catch (error) {
       if (TimeLimit.isTimeOut(error)) this.stoppedAtTimeLimit(place);
       else if (!this.ended) this.errors.report(error);
+    } finally {
+      if (this.clock) this.clock.endTurn();
     }
   }
 
@@ -286,10 +310,10 @@ class Run {
     }
     this.installHost();
     for (const file of this.options.scripts) {
-      if (this.ended) break;
+      if (this.ended || this.closing) break;
       this.runFile(file);
     }
-    return this.runTimers().then(() => this.leave());
+    return this.runTime().then(() => this.leave());
   }
 
   create() {
@@ -333,21 +357,46 @@ class Run {
     });
   }
 
-  // The page's timers, each at its time on the page's clock, with the
-  // component's posted messages between them, until none is left.
-  async runTimers(until = Infinity) {
-    const limit = this.options.timeout * 1000;
+  // The page's time: its timers, each at its time on the page's clock, with
+  // the component's posted messages between them, the waits of wait() and
+  // until() settled as the clock reaches them, and the test() case that
+  // awaits them going on in between. With `dueOnly`, only what is due now
+  // runs; else the run goes on until nothing is left to run, or until the
+  // page's clock reaches its horizon (--page-time), which is a normal end.
+  async runTime(dueOnly = false) {
+    const horizon = this.options.pageTime * 1000;
+    let quiet = 0;
     for (;;) {
+      const activity = this.activity;
       await new Promise((resolve) => setImmediate(resolve));
-      if (this.ended) return;
+      if (this.ended || this.closing) return;
       if (this.postedPending) continue;
-      if (this.clock.pending() === 0) return;
-      if (this.clock.nextDue() > this.clock.elapsed() + until) return;
-      if (this.clock.nextDue() > limit) {
-        this.timersPastLimit = `the page's timers ran past ${this.options.timeout} s (--timeout) on the page's clock; ${
-          plural(this.clock.pending(), 'timer was', 'timers were')} left`;
-        this.output.problem(`host: TIME LIMIT: ${this.timersPastLimit}`);
+      if (this.waits.settle()) continue;
+      const now = this.clock.elapsed();
+      const due = this.clock.nextDue();
+      const wake = this.waits.nextEnd();
+      if (dueOnly) {
+        if (due === null || due > now) return;
+      } else if (due === null && wake === null) {
+        if (!this.cases.awaiting()) return;
+        // A case awaits what nothing of the page's will bring: once its
+        // requests have had their turns, it fails, and the next one runs.
+        quiet = activity === this.activity ? quiet + 1 : 0;
+        if (quiet >= 3) {
+          quiet = 0;
+          this.cases.failAwaiting("its promise never settled: nothing of the page's was left to run (no timer, message or request)");
+        }
+        continue;
+      }
+      quiet = 0;
+      const next = Math.min(due === null ? Infinity : due, wake === null ? Infinity : wake);
+      if (next > horizon) {
+        this.reachHorizon();
         return;
+      }
+      if (wake !== null && (due === null || wake < due)) {
+        this.clock.advance(wake - now);
+        continue;
       }
       this.guarded('a timer of the page', () => {
         const error = this.clock.runNext();
@@ -356,10 +405,36 @@ class Run {
     }
   }
 
+  // The page's clock reached its horizon: the run ends there, normally,
+  // whatever timers the page still has set (a clock that ticks for good).
+  reachHorizon() {
+    const seconds = this.options.pageTime;
+    this.output.host(`the page's clock reached ${seconds} s (--page-time) with ${
+      plural(this.clock.pending(), 'timer', 'timers')} still set; the run ends there`);
+    this.waits.abandon();
+    this.cases.stop(`the page's clock reached ${seconds} s (--page-time) while it awaited`);
+  }
+
+  // An until()'s condition, run as the page's code: { value } or
+  // { threw, error }.
+  check(condition) {
+    let result = {};
+    this.guarded('the condition of an until()', () => {
+      try {
+        result = { value: condition() };
+      } catch (error) {
+        result = { threw: true, error };
+      }
+    });
+    return result;
+  }
+
   // Leaving the page, in a browser's order.
   leave() {
     const window = this.window;
     if (!this.ended) {
+      this.waits.abandon();
+      this.cases.stop(this.closing ? 'the page closed its window while it ran' : 'the page was left while it ran');
       for (const type of ['beforeunload', 'unload']) {
         this.guarded(`the page's ${type} handlers`,
           () => window.dispatchEvent(new window.Event(type, { cancelable: type === 'beforeunload' })));
@@ -371,8 +446,9 @@ class Run {
   teardown() {
     this.leaving = true;
     this.destroyEmbeddings();
-    this.window.close();
-    const [clean] = this.channel.request(Message.Finish, [true]);
+    this.closeWindow();
+    const [clean, kept] = this.channel.request(Message.Finish, [true]);
+    if (!clean) this.output.keptBack(kept);
     return this.verdict(clean);
   }
 
@@ -385,13 +461,10 @@ class Run {
   }
 
   verdict(clean) {
+    this.output.finishRunning();
+    this.cases.stop('');
     const uncaught = this.errors.count;
-    if (this.timeLimitPassed) {
-      this.output.close(uncaught === 0, clean);
-      return Status.Crashed;
-    }
-    if (this.timersPastLimit) {
-      this.output.stoppedAtTimeLimit(this.timersPastLimit, '');
+    if (this.timeLimitPassed || this.output.hostFault) {
       this.output.close(uncaught === 0, clean);
       return Status.Crashed;
     }

@@ -6,7 +6,8 @@
 //   interface is a loopback that is down, so that it reaches no network;
 // - where Node.js has its permission model, it reads only the host's own
 //   code, its libraries and what the page may load, writes only its FIFOs,
-//   and starts no program and no thread.
+//   and starts no program and no thread;
+// - its environment holds none of the user's variables but a few it needs.
 // Where a wall cannot be had, the run says so once and goes on.
 const fs = require('fs');
 const path = require('path');
@@ -35,7 +36,7 @@ function readable(options, side) {
   const given = [options.page, ...options.drivers, ...options.scripts].filter(Boolean).map(real);
   const first = options.page || options.scripts[0];
   const served = options.root ? real(options.root) : path.dirname(real(first));
-  return outermost([PageSide, Messages, Libraries, served, ...given, side.folder, `/proc/${side.pid}/stat`]);
+  return outermost([PageSide, Messages, Libraries, served, ...given, side.folder]);
 }
 
 // The paths without those inside another of them: Node.js 20 loses the grant
@@ -68,4 +69,15 @@ function pageSideCommand(script, args, options, side, note) {
   return [node[0], node.slice(1)];
 }
 
-module.exports = { pageSideCommand };
+// The page side's environment: none of the user's variables, which may hold
+// secrets of the build machine's, but those it needs (the program path, the
+// locale, the time zone, the Wine run's start) and `own`.
+const Passed = ['PATH', 'LANG', 'LC_ALL', 'LC_CTYPE', 'TZ', 'WINE_RUN_BOOTED'];
+
+function pageSideEnvironment(own) {
+  const env = {};
+  for (const name of Passed) if (process.env[name] !== undefined) env[name] = process.env[name];
+  return { ...env, ...own };
+}
+
+module.exports = { pageSideCommand, pageSideEnvironment };

@@ -13,7 +13,7 @@ const { spawn } = require('child_process');
 const fs = require('fs');
 const { PluginSide, PageSideEnds, commandFor } = require('./plugin-side');
 const { SharedOutput } = require('./shared-output');
-const { pageSideCommand } = require('./sandbox');
+const { pageSideCommand, pageSideEnvironment } = require('./sandbox');
 
 const Grace = 3;
 // How long the plug-in side may outlive its page's run (its own watchdog).
@@ -69,7 +69,7 @@ async function supervise(script, args, options, sink = null) {
   const [program, programArgs] = pageSideCommand(script, args, options, side, (note) => write(2, `${note}\n`));
   const child = spawn(program, programArgs, {
     stdio,
-    env: { ...process.env, [ChildMark]: '1', [SideMark]: side.description },
+    env: pageSideEnvironment({ [ChildMark]: '1', [SideMark]: side.description }),
   });
   side.closeOwnEnds();
   const drained = side.outputs ? Promise.all(side.outputs.map((output) => output.pump((chunk) => sink.out(output.fd, chunk))))

@@ -1,19 +1,47 @@
 'use strict';
 // The page's timers on a clock of the host's own, which stands still while
 // the page runs and leaps to the next timer due, so that a page that waits
-// a minute takes no minute. Date keeps the real time.
+// a minute takes no minute. The page's Date and performance.now() read that
+// clock, which starts at the real time, so that a page that measures the
+// time between its timers sees the time they waited. A turn of the page's
+// code that runs long (a loop that waits for Date to move) sees the real time
+// pass from then on, and the page's Date keeps that time when it ends (its
+// timers run that much later by Date, as in a browser); a turn of usual
+// length sees its clock stand still, so that what a page reads of its time
+// does not depend on the machine's speed.
+const fs = require('fs');
+const path = require('path');
 const FakeTimers = require('@sinonjs/fake-timers');
+
+const DateFile = path.join(__dirname, 'in-page', 'clock.js');
+const DateSource = fs.readFileSync(DateFile, 'utf8');
+// Real milliseconds after which a turn of the page's code runs long.
+const LongTurn = 100;
 
 class PageClock {
   constructor(window, realm) {
     this.clock = FakeTimers.withGlobal(window).install({
+      now: Date.now(),
       toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'requestAnimationFrame',
         'cancelAnimationFrame'],
       loopLimit: Number.MAX_SAFE_INTEGER,
     });
     this.start = this.clock.now;
     this.nesting = 0;
-    for (const name of ['setTimeout', 'setInterval']) window[name] = this.asBrowsersDo(window, window[name]);
+    this.turns = 0;
+    this.turnStart = Date.now();
+    // The real time of the long turns so far.
+    this.drift = 0;
+    const now = realm.fn('now', () => this.now());
+    Object.defineProperty(window, 'Date', {
+      value: realm.evaluate(DateSource, DateFile)(window.Date, now), writable: true, enumerable: false, configurable: true,
+    });
+    const performance = window.performance;
+    const origin = performance.now();
+    Object.defineProperty(performance, 'now', {
+      value: realm.fn('now', () => origin + (this.now() - this.start)), writable: true, enumerable: true, configurable: true,
+    });
+    for (const name of ['setTimeout', 'setInterval']) window[name] = this.asBrowsersDo(window, window[name], name === 'setInterval');
     // The page's timer functions are its realm's, and the fake clock they
     // carry stays the host's.
     for (const name of ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'requestAnimationFrame',
@@ -26,7 +54,9 @@ class PageClock {
   // As browsers set timers: a text instead of a function runs as a script
   // of the page, and once timers nest more than five deep each waits at
   // least 4 ms.
-  asBrowsersDo(window, fake) {
+  // An interval nests one level deeper each time it runs, so that one of
+  // less than 4 ms waits 4 ms from its fifth run on.
+  asBrowsersDo(window, fake, repeats) {
     const clock = this;
     return function (handler, delay, ...args) {
       const level = clock.nesting + 1;
@@ -37,8 +67,10 @@ class PageClock {
       // a browser runs it at the same time, after those already due.
       const duringTick = clock.clock.duringTick;
       clock.clock.duringTick = false;
+      const timer = { level };
       try {
-        return fake.call(window, clock.nested(level, run), ms, ...args);
+        timer.id = fake.call(window, clock.nested(timer, run, repeats), ms, ...args);
+        return timer.id;
       } finally {
         clock.clock.duringTick = duringTick;
       }
@@ -46,17 +78,40 @@ class PageClock {
   }
 
   // The timer's callback, which runs at its nesting level.
-  nested(level, run) {
+  nested(timer, run, repeats) {
     const clock = this;
     return function (...given) {
       const outer = clock.nesting;
-      clock.nesting = level;
+      clock.nesting = timer.level;
+      if (repeats && ++timer.level > 5) {
+        const set = clock.clock.timers && clock.clock.timers[timer.id];
+        if (set && set.interval < 4) set.interval = 4;
+      }
       try {
         return run.apply(this, given);
       } finally {
         clock.nesting = outer;
       }
     };
+  }
+
+  // The page's time as its code reads it, in ms since 1970.
+  now() {
+    const ran = Date.now() - this.turnStart;
+    return this.clock.now + this.drift + (ran >= LongTurn ? ran : 0);
+  }
+
+  // The host runs a turn of the page's code, and ends it: a long one moves
+  // the page's clock on by the real time it took.
+  beginTurn() {
+    if (this.turns++ === 0) this.turnStart = Date.now();
+  }
+
+  endTurn() {
+    if (--this.turns > 0) return;
+    const ran = Date.now() - this.turnStart;
+    if (ran >= LongTurn) this.drift += ran;
+    this.turnStart = Date.now();
   }
 
   pending() { return this.clock.countTimers(); }
@@ -68,6 +123,11 @@ class PageClock {
   nextDue() {
     const timer = this.clock.timers && Object.values(this.clock.timers).sort((a, b) => a.callAt - b.callAt)[0];
     return timer ? timer.callAt - this.start : null;
+  }
+
+  // Lets `ms` of the page's time pass with no timer due in it.
+  advance(ms) {
+    if (ms > 0) this.clock.tick(ms);
   }
 
   // Runs the next timer due; its error, if it threw.

@@ -408,10 +408,14 @@ void PluginSide::Finish(bool report, FrameWriter& answer) {
     if (started_)
         NppCall("NP_Shutdown", [&] { return module_->Shutdown(); });
     started_ = false;
-    answer.Bool(!report || Report());
+    std::string kept = report ? Report() : std::string();
+    answer.Bool(kept.empty());
+    answer.String(kept);
 }
 
-bool PluginSide::Report() {
+// What the plug-in did not give back, or made wrong, as one text; empty when
+// it gave back everything.
+std::string PluginSide::Report() {
     std::vector<std::string> held;
     if (size_t blocks = browser_.LiveBlocks())
         held.push_back(Plural(blocks, "NPN_MemAlloc block", "NPN_MemAlloc blocks"));
@@ -437,13 +441,17 @@ bool PluginSide::Report() {
                                 "last releases of objects while they were being called"));
     if (held.empty() && faults.empty()) {
         output_.Host("the plug-in gave back everything it was given");
-        return true;
+        return std::string();
     }
-    if (!held.empty())
-        output_.Host("the plug-in still holds " + Joined(held));
-    if (!faults.empty())
-        output_.Host("the plug-in made " + Joined(faults));
-    return false;
+    std::string kept;
+    for (const std::string& line : {held.empty() ? std::string() : "the plug-in still holds " + Joined(held),
+                                    faults.empty() ? std::string() : "the plug-in made " + Joined(faults)}) {
+        if (line.empty())
+            continue;
+        output_.Host(line);
+        kept += (kept.empty() ? "" : "; ") + line;
+    }
+    return kept;
 }
 
 }  // namespace host

@@ -51,7 +51,7 @@ private:
     void Pump(FrameWriter& answer);
     // The teardown; with `report`, the report of what the plug-in kept.
     void Finish(bool report, FrameWriter& answer);
-    bool Report();
+    std::string Report();
     Embedding* Live(int32_t id) const;
     template <typename Call>
     NPError NppCall(const std::string& what, Call call);

@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "log/LogOutput.h"
+#include "log/PageText.h"
+#include "log/ShortestDouble.h"
 #include "relay/Decimal.h"
 
 LogDetail logDetail = LogDetail::Off;
 
 namespace {
-
-constexpr size_t kPageTextShown = 80;
 
 // The refusal noted by the check of the page call under way. The browser
 // calls the plug-in on one thread.
@@ -68,20 +68,20 @@ LogLine& LogLine::Hex(uintptr_t value) {
     return Text(digits);
 }
 
-LogLine& LogLine::PageText(const char* text, size_t length) {
-    if (text == nullptr) return Text("(none)");
-    const size_t shown = length < kPageTextShown ? length : kPageTextShown;
-    Text("\"");
-    for (size_t i = 0; i < shown && length_ < kCapacity - 3; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        text_[length_++] = c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
-    }
-    Text("\"");
-    if (shown < length) Text("...");
+// Room is kept for the line's end.
+LogLine& LogLine::PageText(const char* text, size_t length, bool address) {
+    const size_t room = kCapacity - 3 - length_;
+    if (room >= 8) length_ += WritePageText(text_ + length_, room, text, length, address);
     return *this;
 }
 
 LogLine& LogLine::PageText(const char* text) { return PageText(text, text == nullptr ? 0 : std::strlen(text)); }
+
+LogLine& LogLine::Double(double value) {
+    char digits[kShortestDoubleLength + 1];
+    digits[WriteShortestDouble(digits, value)] = '\0';
+    return Text(digits);
+}
 
 void NoteRefusal(const char* reason) { noted = Refusal{reason, 0, nullptr, nullptr}; }
 

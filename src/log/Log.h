@@ -24,8 +24,7 @@ inline bool LogCalls() { return logDetail == LogDetail::Calls; }
 // Reads the setting once, at NP_Initialize, and opens the log.
 void StartLog();
 
-// One line of the log, written as a whole when it goes out of scope. Texts
-// of the page are cut to their first 80 characters.
+// One line of the log, written as a whole when it goes out of scope.
 class LogLine {
 public:
     // `embedding` is the number of the embedding (the order of its NPP_New
@@ -38,10 +37,12 @@ public:
     LogLine& Text(const char* text);
     LogLine& Number(int64_t value);
     LogLine& Hex(uintptr_t value);
-    // In quotes, cut to 80 characters ("..." marks a cut), control
-    // characters as "?".
-    LogLine& PageText(const char* text, size_t length);
+    // As WritePageText writes it (log/PageText.h): quoted, escaped, cut to
+    // 80 characters ("..." marks a cut), with its secrets masked.
+    LogLine& PageText(const char* text, size_t length, bool address = false);
     LogLine& PageText(const char* text);
+    // In the fewest digits that read back as the value (log/ShortestDouble.h).
+    LogLine& Double(double value);
 
 private:
     static constexpr size_t kCapacity = 1024;

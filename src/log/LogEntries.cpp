@@ -1,7 +1,10 @@
 #include "log/LogEntries.h"
 
+#include <cstring>
+
 #include "entry/PluginInstanceBase.h"
 #include "log/LogOutput.h"
+#include "log/PageText.h"
 #include "relay/Payload.h"
 
 namespace {
@@ -43,24 +46,7 @@ const char* VariantTypeName(const NPVariant& value) {
 
 namespace {
 
-// A Double as its whole part and three decimals, truncated; enough to tell
-// what the page passed.
-void AddDouble(LogLine& line, double value) {
-    if (!(value > -1e15 && value < 1e15)) {
-        line.Text("a Double beyond 10^15");
-        return;
-    }
-    const bool negative = value < 0;
-    const double magnitude = negative ? -value : value;
-    const int64_t whole = static_cast<int64_t>(magnitude);
-    const int64_t thousandths = static_cast<int64_t>((magnitude - static_cast<double>(whole)) * 1000);
-    if (negative) line.Text("-");
-    line.Number(whole).Text(".");
-    if (thousandths < 100) line.Text(thousandths < 10 ? "00" : "0");
-    line.Number(thousandths);
-}
-
-void AddArgument(LogLine& line, const NPVariant& value) {
+void AddArgument(LogLine& line, const NPVariant& value, bool address) {
     line.Text(VariantTypeName(value));
     switch (value.type) {
     case NPVariantType_Bool:
@@ -70,22 +56,24 @@ void AddArgument(LogLine& line, const NPVariant& value) {
         line.Text(" ").Number(value.value.intValue);
         break;
     case NPVariantType_Double:
-        line.Text(" ");
-        AddDouble(line, value.value.doubleValue);
+        line.Text(" ").Double(value.value.doubleValue);
         break;
     case NPVariantType_String:
-        line.Text(" ").PageText(value.value.stringValue.UTF8Characters, value.value.stringValue.UTF8Length);
+        line.Text(" ").PageText(value.value.stringValue.UTF8Characters, value.value.stringValue.UTF8Length, address);
         break;
     default:
         break;
     }
 }
 
-void AddArguments(LogLine& line, const NPVariant* args, uint32_t argCount) {
+// The texts of a member that sets where the component connects to are
+// addresses, which may begin with a user and password.
+void AddArguments(LogLine& line, const char* member, const NPVariant* args, uint32_t argCount) {
+    const bool address = std::strcmp(member, "setProtolForWeb") == 0;
     line.Text("(");
     for (uint32_t i = 0; i < argCount; ++i) {
         if (i != 0) line.Text(", ");
-        AddArgument(line, args[i]);
+        AddArgument(line, args[i], address);
     }
     line.Text(")");
 }
@@ -117,8 +105,12 @@ void LogNew(unsigned embedding, const PluginCreateRecord& record) {
     LogLine line(embedding);
     line.Text("NPP_New: type ").PageText(record.pluginType).Text(", ").Number(record.argc).Text(" attributes");
     for (int i = 0; i < record.argc && record.argn != nullptr; ++i) {
-        line.Text(i == 0 ? ": " : ", ").PageText(record.argn[i]).Text("=");
-        line.PageText(record.argv != nullptr ? record.argv[i] : nullptr);
+        const char* name = record.argn[i];
+        line.Text(i == 0 ? ": " : ", ").PageText(name).Text("=");
+        if (name != nullptr && NamesSecret(name, std::strlen(name)))
+            line.Text("***");
+        else
+            line.PageText(record.argv != nullptr ? record.argv[i] : nullptr);
     }
 }
 
@@ -137,7 +129,7 @@ void LogMemberCall(unsigned embedding, const char* member, const NPVariant* args
     LogLine line(embedding);
     line.Text(member);
     if (answered) {
-        AddArguments(line, args, argCount);
+        AddArguments(line, member, args, argCount);
         line.Text(" succeeded");
         return;
     }

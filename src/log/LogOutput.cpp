@@ -5,13 +5,15 @@
 #include <windows.h>
 
 #include <cstring>
+#include <initializer_list>
 
 #include "instance/ModuleState.h"
 #include "relay/Decimal.h"
 
 namespace {
 
-// A file that reaches this size is renamed to NAME.old and started again.
+// A file that a line would take past this size is renamed to NAME.old and
+// started again.
 constexpr DWORD kFileLimit = 1024 * 1024;
 constexpr char kCallsSuffix[] = ";calls";
 
@@ -54,29 +56,108 @@ bool ReadSetting(char* out, DWORD size) {
     return ReadRegistrySetting(HKEY_CURRENT_USER, out, size) || ReadRegistrySetting(HKEY_LOCAL_MACHINE, out, size);
 }
 
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// C:\... or \\server\share\...: a relative path would name a file in
+// whatever folder the browser is working in.
+bool IsFullPath(const char* path, size_t length) {
+    return length >= 3 && ((path[1] == ':' && IsSeparator(path[2])) || (IsSeparator(path[0]) && IsSeparator(path[1])));
+}
+
 bool EndsWith(const char* text, size_t length, const char* end, size_t endLength) {
     return length >= endLength && lstrcmpiA(text + length - endLength, end) == 0;
 }
 
-// Appending, so that each line lands at the end whoever wrote before it;
-// shared, so that other browser processes write the same file and a full
-// one can be renamed while they hold it.
-HANDLE OpenFile() {
-    return CreateFileA(filePath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+// The file at the setting's path, never one that a symbolic link or a
+// junction in its place names: the link is opened itself and refused.
+HANDLE OpenUnlinked(DWORD access, DWORD disposition) {
+    HANDLE opened = CreateFileA(filePath, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    BY_HANDLE_FILE_INFORMATION information;
+    if (opened != INVALID_HANDLE_VALUE && (!GetFileInformationByHandle(opened, &information) ||
+                                           (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)) {
+        CloseHandle(opened);
+        SetLastError(ERROR_CANT_ACCESS_FILE);
+        opened = INVALID_HANDLE_VALUE;
+    }
+    return opened;
 }
 
-void StartAgainWhenFull() {
+// Appending, so that each line lands at the end whoever wrote before it;
+// shared, so that other browser processes write the same file and a full
+// one can be renamed while they hold it. A file is made only where no name
+// is, so that not even a link to nowhere is followed; the last try is for a
+// file that another process made meanwhile.
+HANDLE OpenFile() {
+    HANDLE opened = INVALID_HANDLE_VALUE;
+    for (DWORD disposition : {OPEN_EXISTING, CREATE_NEW, OPEN_EXISTING}) {
+        if (opened == INVALID_HANDLE_VALUE) opened = OpenUnlinked(FILE_APPEND_DATA, disposition);
+    }
+    return opened;
+}
+
+// A line of the log's own about its renaming, through `to`: the first of
+// the file started again, or the last one that the log writes.
+void WriteNote(HANDLE to, DWORD renameError, bool stops, DWORD startError) {
+    char note[320];
+    size_t length = WriteLogStamp(note);
+    const auto add = [&](const char* text) {
+        while (*text != '\0') note[length++] = *text++;
+    };
+    const auto addError = [&](DWORD error) {
+        add(" (Windows error ");
+        length += WriteUnsigned(note + length, error);
+        add(")");
+    };
+    add("the log reached 1 MB");
+    if (renameError != 0) {
+        add("; renaming it to .old failed");
+        addError(renameError);
+    }
+    if (stops) {
+        add("; starting it again failed");
+        addError(startError);
+        add(": no more lines until the plug-in is loaded again\r\n");
+    } else {
+        add(", so it starts again here\r\n");
+    }
+    DWORD written;
+    WriteFile(to, note, static_cast<DWORD>(length), &written, nullptr);
+}
+
+// Before a line that would take the file past the limit. When the full file
+// cannot be renamed (a folder of that name, a program that holds it without
+// letting it be deleted, a path with no room for ".old"), it is emptied in
+// place; when that fails too, the log stops, so that it never grows past the
+// limit by more than the line that says so.
+void StartAgainWhenFull(DWORD length) {
     const DWORD size = GetFileSize(file, nullptr);
-    if (size == INVALID_FILE_SIZE || size < kFileLimit) return;
-    CloseHandle(file);
+    if (size == INVALID_FILE_SIZE || size <= kFileLimit - length) return;
+    bool renamed = true;
+    bool stops = false;
+    DWORD renameError = 0;
+    DWORD startError = 0;
     // Another process may have started the file again already; only a full
     // one is renamed.
     WIN32_FILE_ATTRIBUTE_DATA named;
     if (GetFileAttributesExA(filePath, GetFileExInfoStandard, &named) &&
-        (named.nFileSizeHigh != 0 || named.nFileSizeLow >= kFileLimit))
-        MoveFileExA(filePath, oldFilePath, MOVEFILE_REPLACE_EXISTING);
-    file = OpenFile();
+        (named.nFileSizeHigh != 0 || named.nFileSizeLow > kFileLimit - length) &&
+        !MoveFileExA(filePath, oldFilePath, MOVEFILE_REPLACE_EXISTING)) {
+        renamed = false;
+        renameError = GetLastError();
+        HANDLE inPlace = OpenUnlinked(GENERIC_WRITE, OPEN_EXISTING);
+        stops = inPlace == INVALID_HANDLE_VALUE || !SetEndOfFile(inPlace);
+        startError = GetLastError();
+        if (inPlace != INVALID_HANDLE_VALUE) CloseHandle(inPlace);
+    }
+    HANDLE again = stops ? INVALID_HANDLE_VALUE : OpenFile();
+    if (again == INVALID_HANDLE_VALUE) {
+        if (!stops) startError = GetLastError();
+        WriteNote(file, renameError, true, startError);
+    }
+    CloseHandle(file);
+    file = again;
+    if (file != INVALID_HANDLE_VALUE && !renamed) WriteNote(file, renameError, false, 0);
 }
 
 // One name for everyone who writes the file, whatever case its path is
@@ -116,7 +197,7 @@ LogDetail OpenLogOutput() {
         toDebugger = true;
         return detail;
     }
-    if (length == 0 || length >= MAX_PATH) return LogDetail::Off;
+    if (!IsFullPath(setting, length) || length >= MAX_PATH) return LogDetail::Off;
     std::memcpy(filePath, setting, length + 1);
     std::memcpy(oldFilePath, setting, length);
     std::memcpy(oldFilePath + length, ".old", 5);
@@ -159,7 +240,7 @@ void WriteLogOutput(const char* line, size_t length) {
     // A writer that does not give the file back within a second is not
     // waited for longer: the line is written all the same.
     const bool held = writers != nullptr && WaitForSingleObject(writers, 1000) != WAIT_TIMEOUT;
-    StartAgainWhenFull();
+    StartAgainWhenFull(static_cast<DWORD>(length));
     DWORD written;
     if (file != INVALID_HANDLE_VALUE) WriteFile(file, line, static_cast<DWORD>(length), &written, nullptr);
     if (held) ReleaseMutex(writers);

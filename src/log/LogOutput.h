@@ -10,8 +10,8 @@
 
 #include "log/Log.h"
 
-// Reads the setting and opens where the lines go; Off when nothing is set
-// or the file cannot be opened.
+// Reads the setting and opens where the lines go; Off when nothing is set,
+// the path is not a full one, or the file cannot be opened or is a link.
 LogDetail OpenLogOutput();
 
 // Writes the start of a line: the local time to the millisecond and the

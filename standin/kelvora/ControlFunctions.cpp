@@ -72,6 +72,21 @@ void* KelvoraStandIn_AttachedWindow(void* component)
     return attached ? attached->Window() : nullptr;
 }
 
+void* KelvoraStandIn_ControlWindow(void* component)
+{
+    StandInComponent* attached = StandInState::Instance().FindAttached(component);
+    return attached ? attached->Control().Handle() : nullptr;
+}
+
+int KelvoraStandIn_LastInput(void* component, KelvoraStandInInput* input)
+{
+    StandInComponent* attached = StandInState::Instance().FindAttached(component);
+    if (!attached || !input)
+        return 0;
+    *input = attached->Control().LastInput();
+    return 1;
+}
+
 intptr_t KelvoraStandIn_SendMessage(void* component, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     StandInComponent* attached = StandInState::Instance().FindAttached(component);

@@ -49,6 +49,37 @@ typedef struct KelvoraStandInCall {
 // where the word is component for a live one, unknown for any other pointer
 // and null for null. A description too long for its field is cut to fit.
 
+// The component's own window, a child covering the window it was attached
+// to, paints what it was told: its axes as bands across the whole width,
+// band i of n from i*height/n down, alternately of the even and the odd
+// colour (SetAxesShowNumber; one band before it, at most
+// KelvoraStandInMaxAxes); the selection of SetSelectionByTime as a column of
+// the whole height from the x of its first time to the x of its second (a
+// time of day in seconds, x = seconds * width / 86400, both ends included);
+// and the last left click as a square of 5 by 5 pixels centred where it was.
+// It paints on WM_PAINT and on WM_PRINTCLIENT into the given DC.
+enum { KelvoraStandInMaxAxes = 16 };
+#define KelvoraStandInEvenAxisColour 0x00402010u  /* COLORREF RGB(0x10, 0x20, 0x40) */
+#define KelvoraStandInOddAxisColour 0x00604030u   /* RGB(0x30, 0x40, 0x60) */
+#define KelvoraStandInSelectionColour 0x00E0A040u /* RGB(0x40, 0xA0, 0xE0) */
+#define KelvoraStandInMarkColour 0x003030FFu      /* RGB(0xFF, 0x30, 0x30) */
+
+// The last mouse or key message that reached the component's window, and
+// where it was last clicked (client coordinates).
+typedef struct KelvoraStandInInput {
+    uint32_t message;   // 0 when none came
+    uint32_t wParam;    // the button and modifier flags, or the key
+    int32_t lParam;
+    uint32_t count;     // input messages so far
+    int32_t clickX, clickY;
+    uint32_t clicks;    // WM_LBUTTONDOWN and WM_LBUTTONDBLCLK so far
+} KelvoraStandInInput;
+
+// The component's own window (null component: the most recently attached one); null before AttachWindow.
+void* KelvoraStandIn_ControlWindow(void* component);
+// Copies the component's last input into *input; answers 0 when there is no such component.
+int KelvoraStandIn_LastInput(void* component, KelvoraStandInInput* input);
+
 // Forgets every recorded call, puts all bool answers back to true and lets
 // GetKelvoraModule give components again. Live components stay alive.
 void KelvoraStandIn_Reset(void);

@@ -22,11 +22,13 @@ void StandInComponent::AttachWindow(HWND attached, int first, int second) noexce
     window = attached;
     attachOrder = StandInState::Instance().NextAttachOrder();
     CallBuilder("AttachWindow", 1, this).Window(attached).Int(first).Int(second).Record();
+    control.Create(attached);
 }
 
 void StandInComponent::ResizeToWindow() noexcept
 {
     CallBuilder("ResizeToWindow", 2, this).Record();
+    control.Fit();
 }
 
 bool StandInComponent::EnableBackUpTimeSelect(int value, bool enable) noexcept
@@ -84,11 +86,13 @@ void StandInComponent::SetShowType(int type) noexcept
 void StandInComponent::SetAxesShowNumber(int number) noexcept
 {
     CallBuilder("SetAxesShowNumber", 13, this).Int(number).Record();
+    control.SetAxes(number);
 }
 
 void StandInComponent::SetSelectionByTime(int first, bool flag, int second) noexcept
 {
     CallBuilder("SetSelectionByTime", 14, this).Int(first).Bool(flag).Int(second).Record();
+    control.SetSelection(first, second);
 }
 
 bool StandInComponent::SetSearchBeginTime(const char* text, bool flag) noexcept

@@ -1,9 +1,11 @@
-// The stand-in's TimelineComponent: every operation only records itself (see
+// The stand-in's TimelineComponent: every operation records itself (see
 // CallBuilder) and, where the caller reads an answer, gives the one chosen
-// through KelvoraStandIn_SetAnswer.
+// through KelvoraStandIn_SetAnswer; its window (ControlWindow) shows the
+// axes and the selection it was given.
 #ifndef KELVORA_STAND_IN_COMPONENT_H
 #define KELVORA_STAND_IN_COMPONENT_H
 
+#include "ControlWindow.h"
 #include "TimelineComponentInterface.h"
 
 #include <stdint.h>
@@ -33,12 +35,14 @@ public:
     bool SetProtolForWeb(const char* text) noexcept override;
 
     HWND Window() const { return window; }
+    const ControlWindow& Control() const { return control; }
     // Larger for a later AttachWindow; 0 while never attached.
     uint32_t AttachOrder() const { return attachOrder; }
 
 private:
     HWND window = nullptr;
     uint32_t attachOrder = 0;
+    ControlWindow control;
 };
 
 #endif

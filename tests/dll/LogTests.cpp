@@ -14,7 +14,10 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -238,6 +241,22 @@ INSTANTIATE_TEST_SUITE_P(
                       UnusableCase{"TooLong",
                                    [](const std::wstring& folder) {
                                        return Narrow(folder) + "\\" + std::string(300, 'n') + ".log";
+                                   }},
+                      // Relative to the folder the browser works in, which
+                      // here is the one the file would land in.
+                      UnusableCase{"Relative",
+                                   [](const std::wstring& folder) {
+                                       SetCurrentDirectoryW(folder.c_str());
+                                       return std::string("npMorvane.log");
+                                   }},
+                      UnusableCase{"RelativeToTheDrive",
+                                   [](const std::wstring& folder) {
+                                       SetCurrentDirectoryW(folder.c_str());
+                                       return Narrow(folder).substr(0, 2) + "npMorvane.log";
+                                   }},
+                      UnusableCase{"RootOfTheDrive",
+                                   [](const std::wstring& folder) {
+                                       return Narrow(folder).substr(2) + "\\npMorvane.log";
                                    }}),
     [](const ::testing::TestParamInfo<UnusableCase>& info) { return info.param.name; });
 
@@ -292,6 +311,293 @@ TEST_F(Log, FileThatReachesAMegabyteIsRenamedAndStartedAgain) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].find("NP_Initialize:"), 0u);
 }
+
+TEST_F(Log, SecretsInAttributesParametersAndAddressesAreMasked) {
+    SetEnvironmentVariableA("NPMORVANE_LOG", (Narrow(logFile) + ";calls").c_str());
+    Start();
+    {
+        Embedding embedded(*module, browser,
+                           {{"id", "timeline", true},
+                            {"src", "rtsp://admin:Secret-1@10.0.0.5:554/live", true},
+                            {"Password", "Secret-2", true},
+                            {"PARAM", "", false},
+                            {"device_token", "Secret-3", true},
+                            {"AuthKey", "Secret-4", true},
+                            {"user", "admin@10.0.0.5", true}},
+                           480, 120);
+        ASSERT_EQ(embedded.SetWindow(), NPERR_NO_ERROR);
+        ScriptObject& plugin = embedded.Script();
+        plugin.Invoke("setProtolForWeb", {String("rtsp://operator:Secret-5@10.0.0.5/stream")});
+        plugin.Invoke("setProtolForWeb", {String("operator:Secret-6@10.0.0.5:554")});
+        plugin.Invoke("setProtolForWeb", {String("10.0.0.5:554")});
+        plugin.Invoke("AddRecordInfo", {Int(2), String("see ftp://backup:Secret-7@nas/rec and //x:Secret-8@y")});
+        plugin.Invoke("SetUI", {String("operator:plain@10.0.0.5")});
+    }
+    ExpectLines(Lines(logFile),
+                {
+                    "NP_Initialize: .*",
+                    "embedding 1: NPP_New: type \"application/grid-plugin-version-1\\.0\\.0\\.1\", 7 attributes: "
+                    "\"id\"=\"timeline\", \"src\"=\"rtsp://admin:\\*\\*\\*@10\\.0\\.0\\.5:554/live\", "
+                    "\"Password\"=\\*\\*\\*, \"PARAM\"=\\(none\\), \"device_token\"=\\*\\*\\*, "
+                    "\"AuthKey\"=\\*\\*\\*, \"user\"=\"admin@10\\.0\\.0\\.5\"",
+                    "embedding 1: loading the component library .*",
+                    "embedding 1: NPP_SetWindow: .*",
+                    "embedding 1: setProtolForWeb\\(String \"rtsp://operator:\\*\\*\\*@10\\.0\\.0\\.5/stream\"\\) "
+                    "succeeded",
+                    "embedding 1: setProtolForWeb\\(String \"operator:\\*\\*\\*@10\\.0\\.0\\.5:554\"\\) succeeded",
+                    "embedding 1: setProtolForWeb\\(String \"10\\.0\\.0\\.5:554\"\\) succeeded",
+                    "embedding 1: AddRecordInfo\\(Int32 2, String \"see ftp://backup:\\*\\*\\*@nas/rec and "
+                    "//x:\\*\\*\\*@y\"\\) succeeded",
+                    // Only an address may start with its user.
+                    "embedding 1: SetUI\\(String \"operator:plain@10\\.0\\.0\\.5\"\\) succeeded",
+                    "embedding 1: NPP_Destroy",
+                });
+    EXPECT_EQ(Contents(logFile).find("Secret-"), std::string::npos);
+}
+
+TEST_F(Log, PageTextsAreEscapedSoThatALineIsOneEvent) {
+    SetEnvironmentVariableA("NPMORVANE_LOG", (Narrow(logFile) + ";calls").c_str());
+    Start();
+    {
+        Embedding embedded(*module, browser, {{"id\r\n2026-12-25 forged", "a\"b", true}}, 480, 120);
+        ASSERT_EQ(embedded.SetWindow(), NPERR_NO_ERROR);
+        static const char text[] = "say \"hi\"\\n\r\nnext\tline\0end gr\xC3\xBC\xC3\x9F \x7F";
+        embedded.Script().Invoke("SetUI", {String(text, sizeof text - 1)});
+    }
+    ExpectLines(Lines(logFile),
+                {
+                    "NP_Initialize: .*",
+                    "embedding 1: NPP_New: type \".*\", 1 attributes: \"id\\\\r\\\\n2026-12-25 forged\"=\"a\\\\\"b\"",
+                    "embedding 1: loading the component library .*",
+                    "embedding 1: NPP_SetWindow: .*",
+                    "embedding 1: SetUI\\(String \"say \\\\\"hi\\\\\"\\\\\\\\n\\\\r\\\\nnext\\\\tline\\\\x00end "
+                    "gr\\\\xC3\\\\xBC\\\\xC3\\\\x9F \\\\x7F\"\\) succeeded",
+                    "embedding 1: NPP_Destroy",
+                });
+}
+
+TEST_F(Log, DoublesAreWrittenInTheFewestDigitsThatReadBack) {
+    SetEnvironmentVariableA("NPMORVANE_LOG", (Narrow(logFile) + ";calls").c_str());
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.3, "0.3"},
+        {2.3, "2.3"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {-7.5, "-7.5"},
+        {1e-310, "1e-310"},
+        {1.7976931348623157e308, "1.7976931348623157e+308"},
+        {1e21, "1e+21"},
+        {-0.0, "-0"},
+        {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+        {-std::numeric_limits<double>::infinity(), "-Infinity"},
+    };
+    Start();
+    std::vector<std::string> expected = {"NP_Initialize: .*", "embedding 1: NPP_New: .*",
+                                         "embedding 1: loading the component library .*", "embedding 1: NPP_SetWindow: .*"};
+    {
+        Embedding embedded(*module, browser, {}, 480, 120);
+        ASSERT_EQ(embedded.SetWindow(), NPERR_NO_ERROR);
+        for (const auto& c : cases) {
+            embedded.Script().Invoke("MoveAxes", {Double(c.value)});
+            expected.push_back("embedding 1: MoveAxes\\(Double " + std::regex_replace(c.text, std::regex("[.+]"), "\\$&") +
+                               "\\) succeeded");
+        }
+    }
+    expected.push_back("embedding 1: NPP_Destroy");
+    ExpectLines(Lines(logFile), expected);
+}
+
+constexpr size_t kLimit = 1024 * 1024;
+const char kStartedAgain[] = "the log reached 1 MB; renaming it to .old failed (Windows error ";
+
+size_t SizeOf(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return data.nFileSizeHigh != 0 ? SIZE_MAX : data.nFileSizeLow;
+}
+
+// A file that a line would take past 1 MB, left by an earlier load.
+void FillNearlyToTheLimit(const std::wstring& path) {
+    std::ofstream(Narrow(path), std::ios::binary) << std::string(kLimit - 100, 'x');
+}
+
+// What stops the renaming of the full file to NAME.old.
+struct RenameBlock {
+    const char* name;
+    // Answers what undoes it.
+    std::function<std::function<void()>(const std::wstring& file, const std::wstring& old)> make;
+};
+
+class LogWhoseRenamingFails : public Log, public ::testing::WithParamInterface<RenameBlock> {};
+
+TEST_P(LogWhoseRenamingFails, StartsAgainInPlaceAndStaysWithinTheLimit) {
+    FillNearlyToTheLimit(logFile);
+    const std::wstring old = folder.File(L"npMorvane.log.old");
+    const std::function<void()> undo = GetParam().make(logFile, old);
+    SetEnvironmentVariableA("NPMORVANE_LOG", Narrow(logFile).c_str());
+    Start();
+    // The first line would have taken the file past the limit.
+    EXPECT_LT(SizeOf(logFile), 1024u);
+    {
+        Embedding embedded(*module, browser, {}, 480, 120);
+        ASSERT_EQ(embedded.SetWindow(), NPERR_NO_ERROR);
+        size_t largest = 0;
+        size_t written = 0;
+        for (int i = 0; written < kLimit + kLimit / 4; ++i) {
+            const size_t before = SizeOf(logFile);
+            embedded.Script().Invoke("MoveAxes", {});
+            const size_t after = SizeOf(logFile);
+            written += after > before ? after - before : after;
+            if (after > largest) largest = after;
+        }
+        EXPECT_LE(largest, kLimit);
+    }
+    const std::vector<std::string> lines = Lines(logFile);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].find(kStartedAgain), 0u) << lines[0];
+    EXPECT_TRUE(std::regex_search(lines[0], std::regex("error \\d+\\), so it starts again here$"))) << lines[0];
+    undo();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, LogWhoseRenamingFails,
+    ::testing::Values(RenameBlock{"OldNameIsAFolder",
+                                  [](const std::wstring&, const std::wstring& old) -> std::function<void()> {
+                                      CreateDirectoryW(old.c_str(), nullptr);
+                                      return [old] { RemoveDirectoryW(old.c_str()); };
+                                  }},
+                      // Another program reads the file and lets no one delete
+                      // it, which a renaming is.
+                      RenameBlock{"HeldWithoutDeleteSharing",
+                                  [](const std::wstring& file, const std::wstring&) -> std::function<void()> {
+                                      HANDLE held = CreateFileW(file.c_str(), GENERIC_READ,
+                                                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                      EXPECT_NE(held, INVALID_HANDLE_VALUE);
+                                      return [held] { CloseHandle(held); };
+                                  }}),
+    [](const ::testing::TestParamInfo<RenameBlock>& info) { return info.param.name; });
+
+// A folder of the old name, and a program that maps the file into its
+// memory, which keeps it from being emptied.
+TEST_F(Log, FileThatCanBeNeitherRenamedNorEmptiedStopsTheLogWithALineThatSaysSo) {
+    FillNearlyToTheLimit(logFile);
+    const std::wstring old = folder.File(L"npMorvane.log.old");
+    ASSERT_TRUE(CreateDirectoryW(old.c_str(), nullptr));
+    HANDLE reader = CreateFileW(logFile.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    HANDLE mapping = CreateFileMappingW(reader, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    ASSERT_NE(mapping, nullptr);
+    const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+    ASSERT_NE(view, nullptr);
+
+    SetEnvironmentVariableA("NPMORVANE_LOG", Narrow(logFile).c_str());
+    Start();
+    {
+        Embedding embedded(*module, browser, {}, 480, 120);
+        ASSERT_EQ(embedded.SetWindow(), NPERR_NO_ERROR);
+        for (int i = 0; i < 100; ++i) embedded.Script().Invoke("MoveAxes", {});
+    }
+    module->Shutdown();
+    UnmapViewOfFile(view);
+    CloseHandle(mapping);
+    CloseHandle(reader);
+    RemoveDirectoryW(old.c_str());
+
+    const std::string contents = Contents(logFile);
+    ASSERT_GT(contents.size(), kLimit - 100);
+    EXPECT_EQ(contents.substr(0, kLimit - 100), std::string(kLimit - 100, 'x'));
+    const std::string last = contents.substr(kLimit - 100);
+    EXPECT_TRUE(std::regex_match(
+        last, std::regex("\\d{4}-\\d\\d-\\d\\d [0-9:.]+ \\[process \\d+, thread \\d+\\] the log reached 1 MB; "
+                         "renaming it to \\.old failed \\(Windows error \\d+\\); starting it again failed \\(Windows "
+                         "error 1224\\): no more lines until the plug-in is loaded again\r\n")))
+        << last;
+}
+
+// A symbolic link made where the log file would be, to a target that
+// exists: on Wine a link of the Unix side, on Windows one of its own (which
+// needs the right to make it).
+bool MakeLink(const std::wstring& link, const std::wstring& target, bool toFolder) {
+    using ToUnix = char*(CDECL*)(const wchar_t*);
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    const auto toUnix =
+        reinterpret_cast<ToUnix>(reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_unix_file_name")));
+    if (toUnix == nullptr) {
+        using MakeSymbolicLink = BOOLEAN(WINAPI*)(const wchar_t*, const wchar_t*, DWORD);
+        const auto make =
+            reinterpret_cast<MakeSymbolicLink>(reinterpret_cast<void*>(GetProcAddress(kernel, "CreateSymbolicLinkW")));
+        return make != nullptr && make(link.c_str(), target.c_str(), toFolder ? 1 : 0);
+    }
+    // The link's name does not exist yet: its folder's Unix path and the name.
+    const size_t slash = link.rfind(L'\\');
+    const char* folderPath = toUnix(link.substr(0, slash).c_str());
+    const char* targetPath = toUnix(target.c_str());
+    if (folderPath == nullptr || targetPath == nullptr) return false;
+    std::wstring command = L"Z:\\bin\\ln -s \"" + std::wstring(targetPath, targetPath + std::strlen(targetPath)) +
+                           L"\" \"" + std::wstring(folderPath, folderPath + std::strlen(folderPath)) + L"/" +
+                           link.substr(slash + 1) + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION made;
+    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &made))
+        return false;
+    CloseHandle(made.hThread);
+    CloseHandle(made.hProcess);
+    // Wine does not wait for a Unix program to end: the link is looked for.
+    for (int i = 0; i < 100 && GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(50);
+    return GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+struct LinkCase {
+    const char* name;
+    enum { ToNothing, ToAFile, ToAFolder } target;
+};
+
+class LogThroughALink : public Log, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(LogThroughALink, IsRefusedAndNothingIsWrittenWhereItPoints) {
+    const std::wstring target = folder.File(L"elsewhere.txt");
+    if (GetParam().target == LinkCase::ToAFolder) {
+        ASSERT_TRUE(CreateDirectoryW(target.c_str(), nullptr));
+    } else {
+        std::ofstream(Narrow(target), std::ios::binary) << "kept as it is";
+    }
+    if (!MakeLink(logFile, target, GetParam().target == LinkCase::ToAFolder))
+        GTEST_SKIP() << "no symbolic link could be made here";
+    if (GetParam().target == LinkCase::ToNothing) DeleteFileW(target.c_str());
+    const DWORD shown = GetFileAttributesW(logFile.c_str());
+    if (GetParam().target != LinkCase::ToNothing && (shown == INVALID_FILE_ATTRIBUTES ||
+                                                     (shown & FILE_ATTRIBUTE_REPARSE_POINT) == 0))
+        GTEST_SKIP() << "this system shows the link as what it points to, so no program can tell it is one";
+
+    SetEnvironmentVariableA("NPMORVANE_LOG", Narrow(logFile).c_str());
+    Start();
+    Embedding embedded(*module, browser, {}, 480, 120);
+    ASSERT_EQ(embedded.SetWindow(), NPERR_NO_ERROR);
+    embedded.Script().Invoke("MoveAxes", {});
+    switch (GetParam().target) {
+    case LinkCase::ToNothing:
+        EXPECT_EQ(GetFileAttributesW(target.c_str()), INVALID_FILE_ATTRIBUTES);
+        break;
+    case LinkCase::ToAFile:
+        EXPECT_EQ(Contents(target), "kept as it is");
+        break;
+    case LinkCase::ToAFolder:
+        EXPECT_EQ(GetFileAttributesW((target + L"\\npMorvane.log").c_str()), INVALID_FILE_ATTRIBUTES);
+        RemoveDirectoryW(target.c_str());
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, LogThroughALink,
+                         ::testing::Values(LinkCase{"ToNothing", LinkCase::ToNothing},
+                                           LinkCase{"ToAFile", LinkCase::ToAFile},
+                                           LinkCase{"ToAFolder", LinkCase::ToAFolder}),
+                         [](const ::testing::TestParamInfo<LinkCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace dlltests

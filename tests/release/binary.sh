@@ -60,6 +60,15 @@ while read -r function library; do
 done <<<"$imports"
 echo "imports: $(wc -l <<<"$imports") functions from $(awk '{ print $2 }' <<<"$imports" | sort -u | tr '\n' ' ')"
 
+# The runtime's fixer of references to other modules' data is left out of
+# the DLL (src/entry/DllMain.cpp), which is sound only while the linker
+# made no such reference: the list it would work through must be empty.
+pseudo_relocations=$("$nm" "$debug" | awk '
+  $3 == "__RUNTIME_PSEUDO_RELOC_LIST__" { start = $1 }
+  $3 == "__RUNTIME_PSEUDO_RELOC_LIST_END__" { end = $1 }
+  END { print (start != "" && start == end) ? "none" : "some" }')
+[ "$pseudo_relocations" = none ] || fail "$dll needs the runtime's pseudo-relocations, which it leaves out"
+
 # Address, end and name of every function symbol, section names left out.
 # COFF symbols carry no size: a function ends where the next symbol begins.
 text_end=$("$objdump" -h "$dll" | awk '$2 == ".text" { print $4, $3 }')

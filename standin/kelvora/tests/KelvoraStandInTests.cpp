@@ -39,14 +39,16 @@ struct StandInLibrary {
           liveComponents(Resolve<decltype(liveComponents)>(module, "KelvoraStandIn_LiveComponents")),
           attachedWindow(Resolve<decltype(attachedWindow)>(module, "KelvoraStandIn_AttachedWindow")),
           sendMessage(Resolve<decltype(sendMessage)>(module, "KelvoraStandIn_SendMessage")),
-          sendHoldingMouse(Resolve<decltype(sendHoldingMouse)>(module, "KelvoraStandIn_SendHoldingMouse"))
+          sendHoldingMouse(Resolve<decltype(sendHoldingMouse)>(module, "KelvoraStandIn_SendHoldingMouse")),
+          controlWindow(Resolve<decltype(controlWindow)>(module, "KelvoraStandIn_ControlWindow")),
+          lastInput(Resolve<decltype(lastInput)>(module, "KelvoraStandIn_LastInput"))
     {
     }
 
     bool Complete() const
     {
         return get && release && reset && setAnswer && setModuleAvailable && callCount && getCall &&
-               liveComponents && attachedWindow && sendMessage && sendHoldingMouse;
+               liveComponents && attachedWindow && sendMessage && sendHoldingMouse && controlWindow && lastInput;
     }
 
     HMODULE module;
@@ -61,6 +63,8 @@ struct StandInLibrary {
     decltype(&KelvoraStandIn_AttachedWindow) attachedWindow;
     decltype(&KelvoraStandIn_SendMessage) sendMessage;
     decltype(&KelvoraStandIn_SendHoldingMouse) sendHoldingMouse;
+    decltype(&KelvoraStandIn_ControlWindow) controlWindow;
+    decltype(&KelvoraStandIn_LastInput) lastInput;
 };
 
 const StandInLibrary& Library()
@@ -451,6 +455,90 @@ TEST_F(AttachedWindowTest, NothingIsSentWithoutAnAttachedWindow)
     EXPECT_EQ(lib.sendMessage(component, WM_USER + 102, 1, 2), 0);
     EXPECT_EQ(lib.sendHoldingMouse(nullptr, 1, 2, 3), 0);
     EXPECT_EQ(received.message, 0u);
+}
+
+// What the component's window shows, read through WM_PRINTCLIENT into a
+// bitmap of its size, as a picture of the control would show it.
+class Picture {
+public:
+    Picture(HWND window, int width, int height)
+        : dc(CreateCompatibleDC(nullptr)), width(width), height(height)
+    {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        pixels = static_cast<const uint32_t*>(bits);
+        old = SelectObject(dc, bitmap);
+        SendMessageA(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+        GdiFlush();
+    }
+    ~Picture()
+    {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    // As a COLORREF, 0x00BBGGRR.
+    uint32_t At(int x, int y) const
+    {
+        uint32_t bgra = pixels[y * width + x];
+        return ((bgra & 0xFF) << 16) | (bgra & 0xFF00) | ((bgra >> 16) & 0xFF);
+    }
+
+private:
+    HDC dc;
+    int width, height;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    const uint32_t* pixels = nullptr;
+};
+
+TEST_F(AttachedWindowTest, ItsWindowCoversTheAttachedOneAndShowsTheAxesTheSelectionAndTheLastClick)
+{
+    component->AttachWindow(windows[0], 4, 4);
+    component->ResizeToWindow();
+    HWND control = static_cast<HWND>(lib.controlWindow(component));
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(GetParent(control), windows[0]);
+    RECT parent, own;
+    GetClientRect(windows[0], &parent);
+    GetClientRect(control, &own);
+    EXPECT_EQ(own.right, parent.right);
+    EXPECT_EQ(own.bottom, parent.bottom);
+    const int width = own.right, height = own.bottom;
+    ASSERT_GT(width, 40);
+    ASSERT_GT(height, 30);
+
+    component->SetAxesShowNumber(3);
+    component->SetSelectionByTime(43200, true, 64800);  // noon to six: the middle to three quarters
+    SendMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(10, height / 6));
+    KelvoraStandInInput input = {};
+    ASSERT_EQ(lib.lastInput(component, &input), 1);
+    EXPECT_EQ(input.message, static_cast<uint32_t>(WM_LBUTTONDOWN));
+    EXPECT_EQ(input.wParam, static_cast<uint32_t>(MK_LBUTTON | MK_SHIFT));
+    EXPECT_EQ(input.clickX, 10);
+    EXPECT_EQ(input.clickY, height / 6);
+    EXPECT_EQ(input.clicks, 1u);
+
+    Picture picture(control, width, height);
+    const int clear = width / 4;
+    EXPECT_EQ(picture.At(clear, height / 6), KelvoraStandInEvenAxisColour) << "the first band";
+    EXPECT_EQ(picture.At(clear, height / 2), KelvoraStandInOddAxisColour) << "the second band";
+    EXPECT_EQ(picture.At(clear, height * 5 / 6), KelvoraStandInEvenAxisColour) << "the third band";
+    EXPECT_EQ(picture.At(width * 5 / 8, height / 2), KelvoraStandInSelectionColour);
+    EXPECT_EQ(picture.At(width * 7 / 8, height / 2), KelvoraStandInOddAxisColour) << "past the selection";
+    EXPECT_EQ(picture.At(10, height / 6), KelvoraStandInMarkColour);
+    EXPECT_EQ(picture.At(10 + 2, height / 6 + 2), KelvoraStandInMarkColour) << "the mark is 5 by 5";
+    EXPECT_EQ(picture.At(10 + 3, height / 6), KelvoraStandInEvenAxisColour);
+
+    lib.release(component);
+    component = nullptr;
+    EXPECT_FALSE(IsWindow(control)) << "giving the component back destroys its window";
 }
 
 TEST(KelvoraVariants, EachLacksOneOfTheTwoFunctions)

@@ -4,7 +4,7 @@
 // page's own realm; jsdom's own objects are where a walk stops.
 var HostGlobals = ['test', 'assert', 'console', 'alert', 'component', 'host', 'plugin', 'fetch', 'Response',
   'XMLHttpRequest', 'WebSocket', 'EventSource', 'setTimeout', 'clearTimeout', 'setInterval', 'clearInterval',
-  'requestAnimationFrame', 'cancelAnimationFrame'];
+  'requestAnimationFrame', 'cancelAnimationFrame', 'wait', 'until', 'Date', 'close'];
 var PageFunctionPrototypes = [Function.prototype, Object.getPrototypeOf(async function () {}),
   Object.getPrototypeOf(function* () {}), Object.getPrototypeOf(async function* () {})];
 
