@@ -44,6 +44,8 @@
   var token = session.page;
   var mimeType = session.type;
 
+  // npmorvane-view.js
+
   // The page's functions the plug-in holds, by number; a number is never
   // used again, so a late call of a forgotten one finds nothing.
   var functions = new Map();
@@ -202,8 +204,10 @@
     return true;
   }
 
+  // In the screen's pixels, as a browser sizes a plug-in's window.
   function sizeOf(element) {
-    return [Math.min(element.offsetWidth, 32767), Math.min(element.offsetHeight, 32767)];
+    var ratio = window.devicePixelRatio || 1;
+    return [Math.min(Math.round(element.offsetWidth * ratio), 32767), Math.min(Math.round(element.offsetHeight * ratio), 32767)];
   }
 
   // NPP_New's arguments: the element's attributes in the page's order, and
@@ -231,6 +235,7 @@
     }
     var embedding = { instance: made.instance, object: made.object, width: size[0], height: size[1] };
     live.set(element, embedding);
+    view.added(element, embedding);
     if (made.failure) console.error('npmorvane: ' + made.failure);
     if (embedding.object) placeScriptable(element, embedding);
     resizes.observe(element);
@@ -242,12 +247,14 @@
     embedding.width = size[0];
     embedding.height = size[1];
     request({ op: 'resize', page: token, instance: embedding.instance, width: size[0], height: size[1] });
+    view.resized(element, embedding);
   }
 
   function destroy(element, embedding) {
     live.delete(element);
     resizes.unobserve(element);
     if (embedding.proto) Object.setPrototypeOf(element, embedding.proto);
+    view.removed(element, embedding);
     request({ op: 'destroy', page: token, instance: embedding.instance });
   }
 
@@ -415,6 +422,9 @@
         reset: function () { return component('reset'); },
         setAnswer: function (name, answer) { return component('setAnswer', { name: name, second: answer }); },
         live: function () { return component('live'); },
+        input: function () { return component('input'); },
+        // The canvas that shows the embedding, and how many frames it drew.
+        view: function () { return view.of(embedding); },
       };
       Object.keys(Messages).forEach(function (name) {
         controls[name] = function (wParam, lParam) { return controls.send(Messages[name], wParam, lParam); };
