@@ -182,3 +182,26 @@ test('a resize of the element gives a frame of the new size', async () => {
   assert.deepEqual(css, [400, 80]);
   await page.close();
 });
+
+test('a view connection that names no page of its origin, or says what no page says, is closed', async () => {
+  const page = await browser.newPage();
+  await page.goto(`${server.origin}/control.html`);
+  const from = bridge.lines.length;
+  const closed = await page.evaluate((bridgeHost) => Promise.all(['0123456789abcdef0123456789abcdef', 'short'].map((first) =>
+    new Promise((resolve) => {
+      const socket = new WebSocket(`ws://${bridgeHost}/npmorvane/view`);
+      socket.onopen = () => socket.send(first);
+      socket.onclose = () => resolve(first);
+    }))), bridge.origin.slice('http://'.length));
+  assert.equal(closed.length, 2);
+  await bridge.waitFor(/closed a page's view connection that named no page of its origin/, { from });
+  await bridge.waitFor(/closed a page's view connection that sent what no page sends/, { from });
+  // The page's own view goes on.
+  const box = await page.evaluate(() => {
+    const b = document.getElementById('control').getBoundingClientRect();
+    return { x: b.left, y: b.top };
+  });
+  await page.mouse.click(box.x + 300, box.y + 100);
+  assert.deepEqual(await pixelsOnceShown(page, [300, 100], Mark, [[305, 100]]), [Even]);
+  await page.close();
+});
