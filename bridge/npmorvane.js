@@ -13,7 +13,10 @@
   if (window.npmorvane) return;
   var CallError = 'Error calling method on NPObject!';
   var SetError = 'Error setting property on NPObject!';
-  var source = new URL(document.currentScript.src);
+  // Loaded by the page, the script finds the bridge at its own address; run
+  // by the browser extension, at the bridge's default one.
+  var source = new URL(document.currentScript && document.currentScript.src ? document.currentScript.src
+    : 'http://127.0.0.1:47810/npmorvane.js');
   var api = source.origin + '/npmorvane/api';
 
   // One synchronous request: [status, answer]; [0, null] when the bridge
