@@ -34,6 +34,11 @@ public:
 
     void Accept(beast::http::request<beast::http::string_body> request) {
         ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+        // A small frame goes at once: waiting for the page's acknowledgement
+        // of the one before (Nagle's rule) would hold it for the page's
+        // delayed ACK, tens of milliseconds.
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws_).socket().set_option(net::ip::tcp::no_delay(true), ignored);
         ws_.read_message_max(limits_.messageBytes);
         // Whole messages: a frame in fragments costs far more than it saves.
         ws_.auto_fragment(false);

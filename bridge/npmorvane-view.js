@@ -5,8 +5,9 @@
   // as many pixels as the plug-in window (the box's CSS size times
   // devicePixelRatio) and the box's CSS size. The canvases live in a closed
   // shadow root of one element at the end of the document, so that the
-  // page's own tree and styles do not change. A frame is acknowledged once
-  // drawn, which keeps the bridge at the page's frame rate. The mouse, the
+  // page's own tree and styles do not change. A frame is drawn as it comes
+  // and acknowledged with the page's next frame, which keeps the bridge at
+  // the page's frame rate. The mouse, the
   // wheel and, while the canvas has the focus, the keys go back as inputs
   // of the control's window, at its client coordinates.
   var view = (function () {
@@ -46,35 +47,35 @@
       if (frame.byteLength < 44) return;
       var one = views.get(names.decode(new Uint8Array(frame, 0, 32)));
       if (!one) return;
-      one.frames.push(frame);
-      if (!one.drawing) {
-        one.drawing = true;
-        requestAnimationFrame(function () { draw(one); });
+      draw(one, frame);
+      // Drawn at once, acknowledged with the page's next frame: the bridge
+      // sends no faster than the page shows.
+      one.unacknowledged++;
+      if (!one.acknowledging) {
+        one.acknowledging = true;
+        requestAnimationFrame(function () {
+          one.acknowledging = false;
+          for (; one.unacknowledged > 0; one.unacknowledged--) send({ a: one.id });
+        });
       }
     };
 
-    function draw(one) {
-      one.drawing = false;
-      var frames = one.frames;
-      one.frames = [];
-      frames.forEach(function (frame) {
-        var numbers = new DataView(frame, 32, 12);
-        var width = numbers.getUint16(0, true);
-        var height = numbers.getUint16(2, true);
-        var x = numbers.getUint16(4, true);
-        var y = numbers.getUint16(6, true);
-        var w = numbers.getUint16(8, true);
-        var h = numbers.getUint16(10, true);
-        if (one.canvas.width !== width || one.canvas.height !== height) {
-          one.canvas.width = width;
-          one.canvas.height = height;
-        }
-        if (w > 0 && h > 0 && frame.byteLength >= 44 + w * h * 4) {
-          one.context.putImageData(new ImageData(new Uint8ClampedArray(frame, 44, w * h * 4), w, h), x, y);
-        }
-        one.drawn++;
-        send({ a: one.id });
-      });
+    function draw(one, frame) {
+      var numbers = new DataView(frame, 32, 12);
+      var width = numbers.getUint16(0, true);
+      var height = numbers.getUint16(2, true);
+      var x = numbers.getUint16(4, true);
+      var y = numbers.getUint16(6, true);
+      var w = numbers.getUint16(8, true);
+      var h = numbers.getUint16(10, true);
+      if (one.canvas.width !== width || one.canvas.height !== height) {
+        one.canvas.width = width;
+        one.canvas.height = height;
+      }
+      if (w > 0 && h > 0 && frame.byteLength >= 44 + w * h * 4) {
+        one.context.putImageData(new ImageData(new Uint8ClampedArray(frame, 44, w * h * 4), w, h), x, y);
+      }
+      one.drawn++;
     }
 
     function theLayer() {
@@ -138,7 +139,11 @@
       var canvas = one.canvas;
       canvas.addEventListener('pointerdown', function (event) {
         canvas.focus({ preventScroll: true });
-        canvas.setPointerCapture(event.pointerId);
+        // Moves outside the box go on reaching the control while a button is
+        // held (a pointer the browser does not know cannot be captured).
+        try {
+          canvas.setPointerCapture(event.pointerId);
+        } catch (e) { /* not captured */ }
         mouse(one, 'down', event, { b: event.button, n: event.detail });
         event.preventDefault();
       });
@@ -178,7 +183,7 @@
         canvas.tabIndex = 0;
         var one = {
           id: embedding.instance, element: element, embedding: embedding, canvas: canvas,
-          context: canvas.getContext('2d'), frames: [], drawing: false, drawn: 0,
+          context: canvas.getContext('2d'), unacknowledged: 0, acknowledging: false, drawn: 0,
         };
         if (anchored) {
           // An anchor's name is the document's, so the rule that places
