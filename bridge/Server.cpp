@@ -373,6 +373,9 @@ void Accept(State& state) {
                 beast::error_code ignored;
                 socket.close(ignored);
             } else {
+                // Each answer goes out whole at once: nothing waits to be coalesced.
+                beast::error_code ignored;
+                socket.set_option(tcp::no_delay(true), ignored);
                 std::make_shared<HttpSession>(state, std::move(socket))->Run();
             }
         }

@@ -1,0 +1,74 @@
+'use strict';
+// The bridge's costs as a page sees them in headless Chromium, the bridge
+// under Wine: a member call (a synchronous request through the bridge to the
+// plug-in and back) beside its floor, the same synchronous request from the
+// same page to a trivial Node.js server; and an event, the time from the end
+// of the call that caused it to its callback's start. Prints one line:
+//   bridge call_median_ms A call_p90_ms B floor_median_ms F event_median_ms E
+const { pageServer, launchChromium, startBridge } = require('../../tests/bridge/harness');
+
+const Type = 'application/grid-plugin-version-1.0.0.1';
+const page = `<!doctype html><html><head>{{SCRIPT}}</head><body>
+  <embed id="timeline" type="${Type}" width="480" height="120"></body></html>`;
+
+async function main() {
+  const server = await pageServer({}, '');
+  const bridge = await startBridge([server.origin]);
+  server.removeAllListeners('request');
+  const own = await pageServer({ '/bench.html': page }, bridge.origin);
+  own.close();
+  server.on('request', (request, response) => own.emit('request', request, response));
+  const browser = await launchChromium();
+  try {
+    const tab = await browser.newPage();
+    await tab.goto(server.origin + '/bench.html');
+    const figures = await tab.evaluate(async (rounds) => {
+      const plugin = document.getElementById('timeline');
+      const control = npmorvane.standIn(plugin);
+      const median = (list) => list.slice().sort((a, b) => a - b)[Math.floor(list.length / 2)];
+      const p90 = (list) => list.slice().sort((a, b) => a - b)[Math.floor(list.length * 0.9)];
+      const time = (call) => {
+        const list = [];
+        for (let i = 0; i < 20; i++) call();
+        for (let i = 0; i < rounds; i++) {
+          const start = performance.now();
+          call();
+          list.push(performance.now() - start);
+        }
+        return list;
+      };
+      const calls = time(() => plugin.MoveAxes(3));
+      const body = JSON.stringify({ op: 'invoke', page: 'x'.repeat(32), object: 'y'.repeat(32), name: 'MoveAxes', args: [['i', 3]] });
+      const floor = time(() => {
+        const xhr = new XMLHttpRequest();
+        xhr.open('POST', '/floor', false);
+        xhr.send(body);
+      });
+      const events = [];
+      for (let i = 0; i < rounds / 2; i++) {
+        await new Promise((resolve) => {
+          let sent;
+          plugin.AddEventListener('OnOpenNetPlayByTime', () => {
+            events.push(performance.now() - sent);
+            resolve();
+          });
+          control.openNetPlayByTime(3725, 1);
+          sent = performance.now();
+        });
+      }
+      return { callMedian: median(calls), callP90: p90(calls), floorMedian: median(floor), eventMedian: median(events) };
+    }, 300);
+    const ms = (value) => value.toFixed(2);
+    console.log(`bridge call_median_ms ${ms(figures.callMedian)} call_p90_ms ${ms(figures.callP90)} ` +
+      `floor_median_ms ${ms(figures.floorMedian)} event_median_ms ${ms(figures.eventMedian)}`);
+  } finally {
+    await browser.close();
+    bridge.stop();
+    server.close();
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
