@@ -206,6 +206,7 @@ bool PluginHost::Start() {
         return false;
     }
     started_ = true;
+    views_.Start();
     std::wstring folder = found->path.substr(0, found->path.find_last_of(L"\\/") + 1);
     if (standInControl_) {
         standIn_.reset(new host::StandInControl(folder));
@@ -246,7 +247,9 @@ ApiAnswer PluginHost::Request(const std::string& origin, const std::string& body
     Page& page = *found->second;
     if (!page.rate.Take())
         return Refusal(429, "too many requests");
-    return Serve(page, operation, request);
+    ApiAnswer answer = Serve(page, operation, request);
+    views_.Touched(token);
+    return answer;
 }
 
 ApiAnswer PluginHost::NewPage(const std::string& origin) {
@@ -326,6 +329,7 @@ ApiAnswer PluginHost::NewInstance(Page& page, const RequestView& request) {
         // A browser keeps no instance whose NPP_New failed.
         return Answer(200, json::object{{"instance", nullptr}, {"failure", "NPP_New answered " + std::to_string(created)}});
     }
+    views_.Add(page.token, instance->id, embedding.Window().Handle(), static_cast<int>(width), static_cast<int>(height));
     std::string failure;
     json::value object = nullptr;
     NPError window = embedding.SetWindow();
@@ -357,6 +361,7 @@ ApiAnswer PluginHost::Resize(Page&, Instance& instance, const RequestView& reque
         return Refusal(400, "a size is a width and a height");
     instance.embedding->Resize(static_cast<int>(width), static_cast<int>(height));
     NPError window = instance.embedding->SetWindow();
+    views_.Resized(instance.id, static_cast<int>(width), static_cast<int>(height));
     instance.embedding->Window().ForgetMessages();
     return Answer(200, json::object{{"ok", window == NPERR_NO_ERROR}});
 }
@@ -370,6 +375,7 @@ void PluginHost::DestroyInstance(Page& page, Instance& instance) {
     std::string id = instance.id;
     instance.embedding->Destroy();
     instance.embedding->CloseWindow();
+    views_.Remove(id);
     // The page's references to the instance's objects go with it: its
     // calls of them fail from now on, as after NPP_Destroy in a browser.
     for (auto it = page.objects.begin(); it != page.objects.end();) {
@@ -562,6 +568,12 @@ ApiAnswer PluginHost::Component(Page&, Instance& instance, const RequestView& re
         std::string name;
         request.Text("name", name);
         answer = standIn_->SetAnswer(name.c_str(), second && second->is_bool() && second->get_bool());
+    } else if (operation == "input") {
+        KelvoraStandInInput input = {};
+        if (standIn_->LastInput(component, input))
+            answer = json::object{{"message", input.message}, {"wParam", input.wParam}, {"lParam", input.lParam},
+                                  {"count", input.count}, {"clickX", input.clickX}, {"clickY", input.clickY},
+                                  {"clicks", input.clicks}};
     } else if (operation == "live") {
         answer = json::object{{"components", standIn_->LiveComponents()},
                               {"objects", browser_.LiveObjects()},
@@ -607,6 +619,7 @@ void PluginHost::Close(const std::string& token, const char* why) {
     // embeddings are destroyed finds no page to tell.
     std::unique_ptr<Page> page = std::move(found->second);
     pages_.erase(found);
+    views_.Disconnect(token);
     size_t embeddings = page->instances.size();
     while (!page->instances.empty())
         DestroyInstance(*page, *page->instances.begin()->second);
@@ -624,6 +637,22 @@ std::string PluginHost::HeldSummary() const {
     if (standIn_)
         summary += ", " + std::to_string(standIn_->LiveComponents()) + " components";
     return summary;
+}
+
+bool PluginHost::ConnectView(const std::string& token, const std::string& origin, uint64_t connection,
+                             ViewSink sink) {
+    auto found = pages_.find(token);
+    if (found == pages_.end() || found->second->origin != origin)
+        return false;
+    return views_.Connect(token, connection, std::move(sink));
+}
+
+void PluginHost::DisconnectView(const std::string& token, uint64_t connection) {
+    views_.Disconnect(token, connection);
+}
+
+bool PluginHost::ViewReceived(const std::string& token, uint64_t connection, const std::string& message) {
+    return pages_.count(token) && views_.Received(token, connection, message);
 }
 
 bool PluginHost::CallPageFunction(const std::string& token, uint32_t function, const NPVariant* args,

@@ -13,6 +13,7 @@
 #include "Browser.h"
 #include "Embedding.h"
 #include "PageFunctions.h"
+#include "PageViews.h"
 #include "PluginListing.h"
 #include "PluginModule.h"
 #include "RateLimit.h"
@@ -69,6 +70,11 @@ public:
     // A page whose connection has not come yet goes.
     void CloseIfUnconnected(const std::string& token);
 
+    // The page's view connection: its frames out, its input in.
+    bool ConnectView(const std::string& token, const std::string& origin, uint64_t connection, ViewSink sink);
+    void DisconnectView(const std::string& token, uint64_t connection);
+    bool ViewReceived(const std::string& token, uint64_t connection, const std::string& message);
+
     bool CallPageFunction(const std::string& page, uint32_t function, const NPVariant* args,
                           uint32_t count) override;
     void ForgetPageFunction(const std::string& page, uint32_t function) override;
@@ -103,6 +109,7 @@ private:
     std::vector<host::PluginListing> listings_;
     std::string listingsJson_;
     std::map<std::string, std::unique_ptr<Page>> pages_;
+    PageViews views_;
     unsigned pagesMade_ = 0;
     bool started_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "RateLimit.h"
+#include "ViewSession.h"
 
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
@@ -253,7 +254,7 @@ private:
             Write(response, close);
             return;
         }
-        if (path != ApiPath && path != EventsPath) {
+        if (path != ApiPath && path != EventsPath && path != ViewPath) {
             Write(Plain(404, version, "not found"), close);
             return;
         }
@@ -263,12 +264,17 @@ private:
             Write(Plain(403, version, "origin not allowed"), close);
             return;
         }
-        if (path == EventsPath) {
+        if (path == EventsPath || path == ViewPath) {
             if (!websocket::is_upgrade(request)) {
                 Write(Plain(400, version, "the events are a WebSocket"), close);
                 return;
             }
             stream_.expires_never();
+            if (path == ViewPath) {
+                StartViewSession(stream_.release_socket(), std::move(request), origin, ++state_.connectionsMade,
+                                 state_.connections, state_.thread, state_.host);
+                return;
+            }
             std::make_shared<EventSession>(state_, stream_.release_socket(), origin)->Accept(std::move(request));
             return;
         }

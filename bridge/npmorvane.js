@@ -13,7 +13,10 @@
   if (window.npmorvane) return;
   var CallError = 'Error calling method on NPObject!';
   var SetError = 'Error setting property on NPObject!';
-  var source = new URL(document.currentScript.src);
+  // Loaded by the page, the script finds the bridge at its own address; run
+  // by the browser extension, at the bridge's default one.
+  var source = new URL(document.currentScript && document.currentScript.src ? document.currentScript.src
+    : 'http://127.0.0.1:47810/npmorvane.js');
   var api = source.origin + '/npmorvane/api';
 
   // One synchronous request: [status, answer]; [0, null] when the bridge
@@ -43,6 +46,8 @@
   var session = opened[1];
   var token = session.page;
   var mimeType = session.type;
+
+  // npmorvane-view.js
 
   // The page's functions the plug-in holds, by number; a number is never
   // used again, so a late call of a forgotten one finds nothing.
@@ -202,8 +207,10 @@
     return true;
   }
 
+  // In the screen's pixels, as a browser sizes a plug-in's window.
   function sizeOf(element) {
-    return [Math.min(element.offsetWidth, 32767), Math.min(element.offsetHeight, 32767)];
+    var ratio = window.devicePixelRatio || 1;
+    return [Math.min(Math.round(element.offsetWidth * ratio), 32767), Math.min(Math.round(element.offsetHeight * ratio), 32767)];
   }
 
   // NPP_New's arguments: the element's attributes in the page's order, and
@@ -231,6 +238,7 @@
     }
     var embedding = { instance: made.instance, object: made.object, width: size[0], height: size[1] };
     live.set(element, embedding);
+    view.added(element, embedding);
     if (made.failure) console.error('npmorvane: ' + made.failure);
     if (embedding.object) placeScriptable(element, embedding);
     resizes.observe(element);
@@ -242,12 +250,14 @@
     embedding.width = size[0];
     embedding.height = size[1];
     request({ op: 'resize', page: token, instance: embedding.instance, width: size[0], height: size[1] });
+    view.resized(element, embedding);
   }
 
   function destroy(element, embedding) {
     live.delete(element);
     resizes.unobserve(element);
     if (embedding.proto) Object.setPrototypeOf(element, embedding.proto);
+    view.removed(element, embedding);
     request({ op: 'destroy', page: token, instance: embedding.instance });
   }
 
@@ -415,6 +425,9 @@
         reset: function () { return component('reset'); },
         setAnswer: function (name, answer) { return component('setAnswer', { name: name, second: answer }); },
         live: function () { return component('live'); },
+        input: function () { return component('input'); },
+        // The canvas that shows the embedding, and how many frames it drew.
+        view: function () { return view.of(embedding); },
       };
       Object.keys(Messages).forEach(function (name) {
         controls[name] = function (wParam, lParam) { return controls.send(Messages[name], wParam, lParam); };

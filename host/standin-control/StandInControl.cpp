@@ -33,6 +33,7 @@ StandInControl::StandInControl(const std::wstring& folder)
     Resolve(library_, "KelvoraStandIn_LiveComponents", liveComponents_);
     Resolve(library_, "KelvoraStandIn_SendMessage", sendMessage_);
     Resolve(library_, "KelvoraStandIn_SendHoldingMouse", sendHoldingMouse_);
+    Resolve(library_, "KelvoraStandIn_LastInput", lastInput_);
 }
 
 StandInControl::~StandInControl() {
@@ -115,6 +116,10 @@ intptr_t StandInControl::Send(void* component, uint32_t message, uintptr_t wPara
 
 intptr_t StandInControl::SendHoldingMouse(void* component, uint32_t wParam, int32_t first, int32_t second) {
     return Available() ? sendHoldingMouse_(component, wParam, first, second) : 0;
+}
+
+bool StandInControl::LastInput(void* component, KelvoraStandInInput& input) {
+    return lastInput_ && lastInput_(component, &input) != 0;
 }
 
 }  // namespace host

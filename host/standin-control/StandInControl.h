@@ -41,6 +41,8 @@ public:
     // attached one.
     virtual intptr_t Send(void* component, uint32_t message, uintptr_t wParam, intptr_t lParam);
     virtual intptr_t SendHoldingMouse(void* component, uint32_t wParam, int32_t first, int32_t second);
+    // The last mouse or key message that reached the component's window.
+    virtual bool LastInput(void* component, KelvoraStandInInput& input);
 
 private:
     std::wstring folder_;
@@ -57,6 +59,7 @@ private:
     decltype(&KelvoraStandIn_LiveComponents) liveComponents_ = nullptr;
     decltype(&KelvoraStandIn_SendMessage) sendMessage_ = nullptr;
     decltype(&KelvoraStandIn_SendHoldingMouse) sendHoldingMouse_ = nullptr;
+    decltype(&KelvoraStandIn_LastInput) lastInput_ = nullptr;
 };
 
 }  // namespace host

@@ -62,7 +62,8 @@ void ControlWindow::Create(HWND parent)
     WNDCLASSA known;
     if (!GetClassInfoA(module, ClassName, &known)) {
         WNDCLASSA kind = {};
-        kind.style = CS_DBLCLKS;
+        // Its bands depend on its size: a resize repaints it whole.
+        kind.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
         kind.lpfnWndProc = &ControlWindow::Procedure;
         kind.hInstance = module;
         kind.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32515));  // IDC_CROSS

@@ -108,14 +108,14 @@ class BridgeProcess {
   }
 }
 
-// The bridge on a free port, allowing only `origins` (written to its
+// The bridge on a free port (or `port`), allowing only `origins` (written to its
 // setting in the run's own Wine prefix).
-async function startBridge(origins) {
+async function startBridge(origins, { port = 0 } = {}) {
   const exe = process.env.BRIDGE_EXE;
   if (!exe) throw new Error('BRIDGE_EXE names no bridge');
   execFileSync('wine', ['reg', 'add', 'HKCU\\Software\\npMorvane\\Bridge', '/v', 'AllowedOrigins', '/t', 'REG_MULTI_SZ',
     '/d', origins.join('\\0'), '/f'], { stdio: 'ignore' });
-  const child = spawn('wine', [exe, '--port=0', '--stand-in-control'], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawn('wine', [exe, `--port=${port}`, '--stand-in-control'], { stdio: ['ignore', 'pipe', 'pipe'] });
   const bridge = new BridgeProcess(child);
   const line = await bridge.waitFor(/listening on http:\/\/127\.0\.0\.1:\d+/, { seconds: 60 });
   bridge.port = Number(/127\.0\.0\.1:(\d+)/.exec(line)[1]);

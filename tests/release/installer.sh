@@ -37,8 +37,8 @@ cp "$bin/npMorvane.dll" "$work/newer/npMorvane.dll"
 # The newer package's plug-in differs from the older one's by bytes past its
 # end, which the loader ignores.
 echo "package $newer" >>"$work/newer/npMorvane.dll"
-"$install/make-msi.sh" --stand-in "$product" "$work/older.msi" "$bin/npMorvane.dll" "$bin/kelvoraDll.dll"
-"$install/make-msi.sh" --stand-in --version "$newer" "$product" "$work/newer.msi" "$work/newer/npMorvane.dll" "$bin/kelvoraDll.dll"
+"$install/make-msi.sh" --stand-in --bridge "$bin/npmorvane-bridge.exe" "$product" "$work/older.msi" "$bin/npMorvane.dll" "$bin/kelvoraDll.dll"
+"$install/make-msi.sh" --stand-in --bridge "$bin/npmorvane-bridge.exe" --version "$newer" "$product" "$work/newer.msi" "$work/newer/npMorvane.dll" "$bin/kelvoraDll.dll"
 product_name="npMorvane (stand-in component, for testing)"
 older_msi=$(winepath -w "$work/older.msi")
 newer_msi=$(winepath -w "$work/newer.msi")
@@ -47,6 +47,7 @@ plugins='HKLM\Software\MozillaPlugins'
 key_of() { echo "$plugins\\@kelvora/npMorvane,version=$1"; }
 folder_win='C:\Program Files\npMorvane'
 folder=$(winepath -u "$folder_win")
+run='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
 has_key() { wine reg query "$1" </dev/null >/dev/null 2>&1; }
 value_of() {
   wine_run wine reg query "$1" /v "$2" | awk -v name="$2" '$1 == name && $2 == "REG_SZ" { sub(/^ *[^ ]+ +REG_SZ +/, ""); print }'
@@ -66,6 +67,9 @@ expect_installed() {
   [ "$versions" = "$product_name $version" ] || fail "installed products: '${versions//$'\n'/, }', expected $product_name $version alone"
   cmp -s "$folder/npMorvane.dll" "$plugin" || fail "$folder_win\\npMorvane.dll is not the plug-in of package $version"
   cmp -s "$folder/kelvoraDll.dll" "$bin/kelvoraDll.dll" || fail "$folder_win\\kelvoraDll.dll is not the stand-in"
+  cmp -s "$folder/npmorvane-bridge.exe" "$bin/npmorvane-bridge.exe" || fail "$folder_win\npmorvane-bridge.exe is not the bridge"
+  [ "$(value_of "$run" npMorvaneBridge)" = "\"$folder_win\npmorvane-bridge.exe\"" ] ||
+    fail "$run does not start the bridge at logon: '$(value_of "$run" npMorvaneBridge)'"
   local path
   path=$(value_of "$(key_of "$version")" Path)
   [ "$path" = "$folder_win\\npMorvane.dll" ] || fail "$(key_of "$version") has Path '$path'"
@@ -106,6 +110,7 @@ wine_run wine msiexec /x "$newer_msi" /qn || fail "the silent uninstall failed"
 [ -z "$(installed_versions)" ] || fail "still installed: $(installed_versions)"
 [ ! -e "$folder" ] || fail "$folder_win is still there: $(ls -A "$folder")"
 ! has_key "$plugins" || fail "$plugins is still there: $(wine_run wine reg query "$plugins" /s)"
+[ -z "$(value_of "$run" npMorvaneBridge)" ] || fail "$run still starts the bridge"
 
 step "register.cmd /machine writes the key the package wrote"
 mkdir -p "$folder"

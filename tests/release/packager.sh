@@ -138,7 +138,7 @@ else
   grep -q "^script/package: wrote $name to $root/dist: its kelvoraDll.dll is the project's STAND-IN, for testing only; this is no release$" <<<"$last" ||
     fail "the stand-in package's last line: $last"
   listing=$(cd "$root/dist" && ls | tr '\n' ' ')
-  [ "$listing" = "SHA256SUMS $name.msi $name.zip npMorvane.dll npMorvane.dll.debug " ] ||
+  [ "$listing" = "SHA256SUMS $name.msi $name.zip npMorvane.dll npMorvane.dll.debug npmorvane-bridge.exe " ] ||
     fail "the stand-in package's files: $listing"
   (cd "$root/dist" && sha256sum --quiet -c SHA256SUMS) || fail "the stand-in package's SHA256SUMS do not hold"
   for file in npMorvane.dll "$name.msi"; do
@@ -213,7 +213,7 @@ else
   grep -q "^script/package: wrote the release $name to $root/dist$" <<<"$last" || fail "the release's last line: $last"
   ! grep -qi "stand-in" "$work/out" || fail "the release's output speaks of a stand-in"
   listing=$(cd "$root/dist" && ls | tr '\n' ' ')
-  [ "$listing" = "SHA256SUMS $name.msi $name.zip npMorvane.dll npMorvane.dll.debug " ] || fail "the release's files: $listing"
+  [ "$listing" = "SHA256SUMS $name.msi $name.zip npMorvane.dll npMorvane.dll.debug npmorvane-bridge.exe " ] || fail "the release's files: $listing"
   for file in npMorvane.dll "$name.msi"; do
     osslsigncode verify -in "$root/dist/$file" -CAfile "$keys/signer.pem" >"$work/verify" 2>&1 ||
       { cat "$work/verify"; fail "$file of the release does not verify"; }
