@@ -36,9 +36,7 @@ function readable(options, side) {
   const given = [options.page, ...options.drivers, ...options.scripts].filter(Boolean).map(real);
   const first = options.page || options.scripts[0];
   const served = options.root ? real(options.root) : path.dirname(real(first));
-  // The file whose coming tells that the Wine run's set-up is done.
-  const booted = process.env.WINE_RUN_BOOTED ? [process.env.WINE_RUN_BOOTED] : [];
-  return outermost([PageSide, Messages, Libraries, served, ...given, side.folder, ...booted]);
+  return outermost([PageSide, Messages, Libraries, served, ...given, side.folder]);
 }
 
 // The paths without those inside another of them: Node.js 20 loses the grant
