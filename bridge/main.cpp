@@ -17,6 +17,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -101,9 +102,19 @@ int Serve(int argc, char** argv) {
     return 0;
 }
 
+// The bridge is a Windows program, so that the start at each logon opens no
+// console window; started from a console with nothing redirected, it writes
+// its log lines there.
+void LogToParentConsole() {
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if ((out == nullptr || out == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS))
+        std::freopen("CONOUT$", "w", stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    LogToParentConsole();
     try {
         return Serve(argc, argv);
     } catch (const std::exception& error) {
