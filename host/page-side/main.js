@@ -20,15 +20,6 @@ function refuse(why) {
   return Status.NotStarted;
 }
 
-// A Wine run whose set-up goes on while the page side starts tells, with a
-// file that appears, when its programs may start.
-function waitForWine() {
-  const booted = process.env.WINE_RUN_BOOTED;
-  if (!booted) return;
-  const pause = new Int32Array(new SharedArrayBuffer(4));
-  for (let tries = 0; tries < 6000 && !fs.existsSync(booted); tries++) Atomics.wait(pause, 0, 0, 5);
-}
-
 async function main() {
   const parsed = parse(process.argv.slice(2));
   if (parsed.refusal) return refuse(parsed.refusal);
@@ -42,12 +33,7 @@ async function main() {
   // script/page checks the command line before it sets anything up.
   if (process.env.NPMORVANE_CHECK_ONLY === '1') return Status.Passed;
   if (!options.pluginSide) return refuse('--plugin-side=EXE names the plug-in side (script/page gives it)');
-  if (!supervisor.isChild()) {
-    // The supervisors start the plug-in sides, so they wait for Wine; the
-    // page side reads no file of Wine's.
-    waitForWine();
-    return require('./pages').runPages({ script: __filename, args, pages, options });
-  }
+  if (!supervisor.isChild()) return require('./pages').runPages({ script: __filename, args, pages, options });
   const { Run } = require('./run');
   lockNodeRealm();
   return new Run({ ...options, ...pages[0] }).start();

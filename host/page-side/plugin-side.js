@@ -31,13 +31,24 @@ class PluginSide {
     // Held until the plug-in side has ended, so that the page side reads the
     // end of its stream only then, and not before the program has opened it.
     this.fromHeld = fs.openSync(fromPath, fs.constants.O_WRONLY);
-    const [program, ...args] = command;
-    this.child = spawn(program, [...args, `--from=${windowsPath(toPath)}`, `--to=${windowsPath(fromPath)}`],
-      { stdio: ['ignore', ...(this.outputs ? this.outputs.map((output) => output.writer) : ['inherit', 'inherit'])] });
-    this.exited = new Promise((resolve) => this.child.on('exit', (code) => {
-      fs.closeSync(this.fromHeld);
-      resolve(code);
-    }));
+    this.command = [...command, `--from=${windowsPath(toPath)}`, `--to=${windowsPath(fromPath)}`];
+    this.child = null;
+    this.exited = Promise.resolve(null);
+  }
+
+  // Starts the program once the Wine run is ready for it, while the page
+  // side, started before, loads and waits for its first message; not when
+  // `wanted()` says the page side has gone meanwhile, since the program would
+  // open FIFOs that nobody holds, and that open would stop the Wine run.
+  async start(wanted) {
+    await wineReady();
+    if (wanted()) {
+      const [program, ...args] = this.command;
+      this.child = spawn(program, args,
+        { stdio: ['ignore', ...(this.outputs ? this.outputs.map((output) => output.writer) : ['inherit', 'inherit'])] });
+      this.exited = new Promise((resolve) => this.child.on('exit', (code) => resolve(code)));
+    }
+    if (this.outputs) for (const output of this.outputs) output.closeWriter();
   }
 
   // What the page side is told of it, in its environment.
@@ -48,15 +59,15 @@ class PluginSide {
   closeOwnEnds() {
     fs.closeSync(this.to);
     fs.closeSync(this.from);
-    if (this.outputs) for (const output of this.outputs) output.closeWriter();
   }
 
-  // Its exit status; one that does not end within `seconds` of the page
-  // side is ended.
+  // Its exit status (null when it never started); one that does not end
+  // within `seconds` of the page side is ended.
   async ended(seconds) {
-    const timer = setTimeout(() => this.child.kill('SIGKILL'), seconds * 1000);
+    const timer = this.child ? setTimeout(() => this.child.kill('SIGKILL'), seconds * 1000) : null;
     const status = await this.exited;
     clearTimeout(timer);
+    fs.closeSync(this.fromHeld);
     fs.rmSync(this.folder, { recursive: true, force: true });
     return status;
   }
@@ -80,9 +91,20 @@ class NoPluginSide {
     if (this.outputs) for (const output of this.outputs) output.closeWriter();
   }
 
+  async start() {}
+
   async ended() {
     fs.rmSync(this.folder, { recursive: true, force: true });
     return 0;
+  }
+}
+
+// A Wine run whose set-up goes on while the page host starts tells, with a
+// file that appears, when its programs may start.
+async function wineReady() {
+  const booted = process.env.WINE_RUN_BOOTED;
+  for (let tries = 0; booted && tries < 6000 && !fs.existsSync(booted); tries++) {
+    await new Promise((resolve) => setTimeout(resolve, 5));
   }
 }
 

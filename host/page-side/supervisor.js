@@ -83,6 +83,9 @@ async function supervise(script, args, options, sink = null) {
     env: pageSideEnvironment({ [ChildMark]: '1', [SideMark]: side.description }),
   });
   side.closeOwnEnds();
+  // The plug-in side starts once the Wine run is ready, while the page side
+  // loads; a page side that ends before that leaves it unstarted.
+  const started = side.start(() => child.exitCode === null && child.signalCode === null);
   const drained = side.outputs ? Promise.all(side.outputs.map((output) => output.pump((chunk) => sink.out(output.fd, chunk))))
     : Promise.resolve();
   // The page side's own limit runs from its deadline, which it tells once
@@ -106,6 +109,7 @@ async function supervise(script, args, options, sink = null) {
   arm((Math.max(options.timeout, StartAllowance) + options.timeout + Grace) * 1000);
   const code = await new Promise((resolve) => child.on('close', (status) => resolve(status)));
   clearTimeout(timer);
+  await started;
   const sideStatus = await side.ended(LeftBehind);
   await drained;
   if (stuck) {
