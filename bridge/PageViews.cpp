@@ -3,6 +3,7 @@
 #include "FrameMessage.h"
 #include "InputRelay.h"
 #include "Log.h"
+#include "MessageWindow.h"
 
 #include <boost/json.hpp>
 
@@ -35,14 +36,7 @@ struct PageViews::View {
 };
 
 PageViews::PageViews() {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = Procedure;
-    windowClass.hInstance = instance;
-    windowClass.lpszClassName = ClassName;
-    RegisterClassA(&windowClass);
-    window_ = CreateWindowExA(0, ClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
-    SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    window_ = CreateMessageWindow(ClassName, Procedure, this);
 }
 
 PageViews::~PageViews() {

@@ -1,6 +1,7 @@
 #include "WindowThread.h"
 
 #include "Log.h"
+#include "MessageWindow.h"
 
 namespace bridge {
 
@@ -12,14 +13,7 @@ const UINT TasksMessage = WM_APP + 1;
 }  // namespace
 
 WindowThread::WindowThread() : window_(nullptr), thread_(GetCurrentThreadId()) {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = Procedure;
-    windowClass.hInstance = instance;
-    windowClass.lpszClassName = ClassName;
-    RegisterClassA(&windowClass);
-    window_ = CreateWindowExA(0, ClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
-    SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    window_ = CreateMessageWindow(ClassName, Procedure, this);
 }
 
 WindowThread::~WindowThread() { DestroyWindow(window_); }
