@@ -5,6 +5,7 @@
 // the page side takes them from its event loop). component.of(element)
 // addresses the component of that element's embedding.
 const { Message } = require('./protocol');
+const { text } = require('./console');
 
 const Messages = {
   WM_OPENNETPLAYBYTIME: 0x0400 + 100,
@@ -18,7 +19,7 @@ function install(window, realm, { channel, embeddings, onPosted }) {
   function whole(value, helper, parameter, lowest, highest) {
     if (typeof value !== 'number' || !Number.isInteger(value) || value < lowest || value > highest) {
       fail('RangeError', `${helper}: ${parameter} must be a whole number from ${lowest} to ${highest}, not ${
-        typeof value === 'string' ? JSON.stringify(value) : String(value)}`);
+        typeof value === 'string' ? JSON.stringify(value) : text(value)}`);
     }
     return value;
   }
@@ -62,11 +63,12 @@ function install(window, realm, { channel, embeddings, onPosted }) {
       },
       reset() { call('reset'); },
       setAnswer(operation, answer) {
-        if (typeof answer !== 'boolean') fail('TypeError', `component.setAnswer: the answer must be true or false, not ${String(answer)}`);
-        if (!call('setAnswer', String(operation), answer)[0]) fail('RangeError', `component.setAnswer: no bool answer for operation '${operation}'`);
+        if (typeof answer !== 'boolean') fail('TypeError', `component.setAnswer: the answer must be true or false, not ${text(answer)}`);
+        const named = typeof operation === 'string' ? operation : text(operation);
+        if (!call('setAnswer', named, answer)[0]) fail('RangeError', `component.setAnswer: no bool answer for operation '${named}'`);
       },
       setModuleAvailable(available) {
-        if (typeof available !== 'boolean') fail('TypeError', `component.setModuleAvailable: the value must be true or false, not ${String(available)}`);
+        if (typeof available !== 'boolean') fail('TypeError', `component.setModuleAvailable: the value must be true or false, not ${text(available)}`);
         call('setModuleAvailable', available);
       },
     };

@@ -121,14 +121,14 @@ function formRequest(window, form, submitter) {
   return [address, `a form sent with POST${query ? `: ${query}` : ''}`, target === '_blank'];
 }
 
-// The page's text of a dialog's message: as browsers take it, none for
-// undefined.
-const messageOf = (value) => (value === undefined ? '' : String(value));
 
 // Installs the dialogs, window.open and the `dialogs` helper in the page's
 // window; `output` prints, `depart(address, how)` is told of each way out
 // of the page, and answers whether the page stays.
 function install(window, realm, { output, depart }) {
+  // The page's text of a dialog's message: as browsers take it, none for
+  // undefined.
+  const messageOf = (value) => (value === undefined ? '' : realm.string(value));
   const answers = [];
   const shown = [];
   let staying = false;
@@ -180,7 +180,7 @@ function install(window, realm, { output, depart }) {
     return answer;
   });
   window.open = realm.fn('open', (address) => {
-    const given = address === undefined ? '' : String(address);
+    const given = address === undefined ? '' : realm.string(address);
     let shownAddress = 'about:blank';
     if (given !== '') {
       const url = window.document.baseURI ? whatwgURL.parseURL(given, { baseURL: whatwgURL.parseURL(window.document.baseURI) }) : null;

@@ -69,6 +69,17 @@ class PageRealm {
     return value;
   }
 
+  // A page value converted to a text as a browser's own functions convert
+  // it: what the conversion throws is the page's, as it would be there.
+  string(value) {
+    try {
+      return String(value);
+    } catch (thrown) {
+      if (thrown instanceof Error) throw this.error(thrown instanceof TypeError ? 'TypeError' : 'Error', thrown.message);
+      throw thrown;
+    }
+  }
+
   // Runs a host function for the page: its value, or the page-realm error.
   guarded(fn) {
     try {

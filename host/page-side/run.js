@@ -357,7 +357,7 @@ class Run {
     const live = () => (run.scriptEmbedding && !run.scriptEmbedding.destroyed ? run.scriptEmbedding : null);
     const side = (name, what) => {
       if (typeof what !== 'number' || !Number.isInteger(what) || what < 0 || what > 32767) {
-        fail(`host.resize: the ${name} must be a whole number from 0 to 32767, not ${what}`);
+        fail(`host.resize: the ${name} must be a whole number from 0 to 32767, not ${pageConsole.text(what)}`);
       }
       return what;
     };
