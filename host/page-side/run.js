@@ -272,7 +272,7 @@ class Run {
     // could act.
     await this.runTime(true);
     for (const driver of o.drivers) {
-      if (this.ended || this.closing || this.departed) break;
+      if (this.pageGone()) break;
       this.runFile(driver);
     }
     await this.runTime();
@@ -335,7 +335,7 @@ class Run {
     }
     this.installHost();
     for (const file of this.options.scripts) {
-      if (this.ended || this.closing || this.departed) break;
+      if (this.pageGone()) break;
       this.runFile(file);
     }
     return this.runTime().then(() => this.leave());
@@ -395,7 +395,7 @@ class Run {
       const activity = this.activity;
       await new Promise((resolve) => setImmediate(resolve));
       // A page that went elsewhere is left with what it had still due.
-      if (this.ended || this.closing || this.departed) return;
+      if (this.pageGone()) return;
       if (this.postedPending) continue;
       if (this.waits.settle()) continue;
       const now = this.clock.elapsed();
@@ -453,6 +453,12 @@ class Run {
       }
     });
     return result;
+  }
+
+  // Whether the page's own course is over: the run was ended, or the page
+  // closed its window or went elsewhere.
+  pageGone() {
+    return Boolean(this.ended) || this.closing || this.departed;
   }
 
   // Leaving the page, in a browser's order.

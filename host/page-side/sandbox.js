@@ -18,8 +18,19 @@ const PageSide = __dirname;
 const Messages = path.join(__dirname, '..', 'protocol', 'Messages.def');
 const Libraries = path.join(__dirname, '..', '..', 'node_modules');
 
+// Asked once for all the pages of a run.
+let namespaces;
 function namespacesAllowed() {
-  return spawnSync(Unshare[0], [...Unshare.slice(1), 'true'], { stdio: 'ignore' }).status === 0;
+  if (namespaces === undefined) namespaces = spawnSync(Unshare[0], [...Unshare.slice(1), 'true'], { stdio: 'ignore' }).status === 0;
+  return namespaces;
+}
+
+// Each wall the machine cannot give is named once in a run, not once a page.
+const noted = new Set();
+function noteOnce(note, text) {
+  if (noted.has(text)) return;
+  noted.add(text);
+  note(text);
 }
 
 function real(file) {
@@ -50,7 +61,7 @@ function outermost(paths) {
 function permissionFlags(options, side, note) {
   const flags = process.allowedNodeEnvironmentFlags;
   if (!flags.has('--experimental-permission')) {
-    note(`host: the page side runs without Node.js's permission model (Node.js ${process.version} has none); `
+    noteOnce(note, `host: the page side runs without Node.js's permission model (Node.js ${process.version} has none); `
       + 'it may read what the user may');
     return [];
   }
@@ -64,7 +75,7 @@ function permissionFlags(options, side, note) {
 function pageSideCommand(script, args, options, side, note) {
   const node = [process.execPath, ...permissionFlags(options, side, note), script, ...args];
   if (namespacesAllowed()) return [Unshare[0], [...Unshare.slice(1), ...node]];
-  note('host: the page side runs without a network namespace of its own (this machine does not let unshare --net make one); '
+  noteOnce(note, 'host: the page side runs without a network namespace of its own (this machine does not let unshare --net make one); '
     + 'the host still serves it no address outside its folder');
   return [node[0], node.slice(1)];
 }
