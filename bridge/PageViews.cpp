@@ -157,7 +157,11 @@ bool PageViews::Received(const std::string& page, uint64_t connection, const std
 
 void PageViews::Changed(View& view) {
     view.dirty = true;
-    Schedule();
+    // A view nobody sees, or whose frames are all still in flight, is drawn
+    // when its viewer connects or acknowledges one: asking for a flush now
+    // would only cost the member call that changed it.
+    if (view.inFlight < FramesInFlight && viewers_.count(view.page))
+        Schedule();
 }
 
 void PageViews::Schedule() {

@@ -78,7 +78,7 @@ namespace {
 const size_t IdBytes = 16;
 const int64_t MaxSide = 32767;
 
-ApiAnswer Answer(int status, const json::value& body) { return {status, json::serialize(body), std::string()}; }
+ApiAnswer Answer(int status, const json::value& body) { return {status, json::serialize(body), std::string(), std::string()}; }
 
 ApiAnswer Refusal(int status, const char* why) { return Answer(status, json::object{{"error", why}}); }
 
@@ -248,9 +248,11 @@ ApiAnswer PluginHost::Request(const std::string& origin, const std::string& body
     if (!page.rate.Take())
         return Refusal(429, "too many requests");
     ApiAnswer answer = Serve(page, operation, request);
-    views_.Touched(token);
+    answer.touchedPage = token;
     return answer;
 }
+
+void PluginHost::Touched(const std::string& page) { views_.Touched(page); }
 
 ApiAnswer PluginHost::NewPage(const std::string& origin) {
     if (!started_)

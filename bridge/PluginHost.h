@@ -46,6 +46,8 @@ struct ApiAnswer {
     std::string body;
     // The token of a page made by this request, whose connection must come.
     std::string newPage;
+    // The page whose embeddings the request may have changed.
+    std::string touchedPage;
 };
 
 class PluginHost : public PageFunctionOwner {
@@ -62,6 +64,9 @@ public:
 
     // One request of the page API from a page of `origin` (already allowed).
     ApiAnswer Request(const std::string& origin, const std::string& body);
+    // Once the answer is on its way: the embeddings of the page that the
+    // request touched are looked at again, since the plug-in may have drawn.
+    void Touched(const std::string& page);
     // The page's WebSocket, numbered `connection`, names its token; false
     // when there is no such page of that origin waiting for its connection.
     bool Connect(const std::string& token, const std::string& origin, uint64_t connection, EventSink sink);

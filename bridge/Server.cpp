@@ -8,7 +8,10 @@
 #include <boost/beast.hpp>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -21,6 +24,10 @@ namespace websocket = beast::websocket;
 using tcp = net::ip::tcp;
 using Request = http::request<http::string_body>;
 using Response = http::response<http::string_body>;
+
+namespace {
+class HttpSession;
+}  // namespace
 
 struct Server::State {
     State(const OriginPolicy& policy, WindowThread& thread, PluginHost& host, ServerLimits limits)
@@ -36,6 +43,14 @@ struct Server::State {
     std::atomic<size_t> connections{0};
     std::atomic<uint64_t> connectionsMade{0};
     std::vector<std::thread> threads;
+    // The page connections' own threads, and the answers they wait for.
+    std::mutex sessionsMutex;
+    std::condition_variable sessionsChanged;
+    std::set<HttpSession*> sessions;
+    size_t sessionThreads = 0;
+    std::mutex answersMutex;
+    std::condition_variable answered;
+    std::atomic<bool> stopping{false};
 };
 
 namespace {
@@ -177,57 +192,70 @@ private:
     bool ended_ = false;
 };
 
-class HttpSession : public std::enable_shared_from_this<HttpSession> {
+// One page connection, served on a thread of its own with blocking calls
+// until it ends or becomes a WebSocket. Under Wine a blocking round trip
+// costs what a native server's does; through the completion port and the
+// network threads it cost a fifth more, and a member call is one round trip.
+class HttpSession {
 public:
     HttpSession(State& state, tcp::socket&& socket)
-        : state_(state), counted_(state.connections), stream_(std::move(socket)) {}
+        : state_(state), counted_(state.connections), socket_(std::move(socket)), native_(socket_.native_handle()) {}
 
-    void Run() {
-        net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->Read(); });
+    // From Stop, under the sessions' lock: a blocked read or write returns.
+    void Shutdown() {
+        if (!handedOn_)
+            ::shutdown(native_, SD_BOTH);
+    }
+
+    // Runs on the session's own thread.
+    void Serve() {
+        SetTimeout(SO_SNDTIMEO, static_cast<DWORD>(std::chrono::milliseconds(state_.limits.idle).count()));
+        while (Read()) {
+        }
     }
 
 private:
-    void Read() {
-        parser_.emplace();
-        parser_->header_limit(static_cast<uint32_t>(state_.limits.headerBytes));
-        parser_->body_limit(state_.limits.bodyBytes);
-        stream_.expires_after(state_.limits.idle);
-        http::async_read(stream_, buffer_, *parser_,
-                         [self = shared_from_this()](beast::error_code error, size_t) { self->OnRead(error); });
-    }
-
-    void OnRead(beast::error_code error) {
-        if (error == http::error::end_of_stream || error == beast::error::timeout || error == net::error::eof ||
-            error == net::error::connection_reset || error == net::error::operation_aborted) {
-            Close();
-            return;
+    // False once the connection is done with.
+    bool Read() {
+        http::request_parser<http::string_body> parser;
+        parser.header_limit(static_cast<uint32_t>(state_.limits.headerBytes));
+        parser.body_limit(state_.limits.bodyBytes);
+        // The whole request must come within the limit, however slowly it trickles.
+        beast::error_code error;
+        auto due = std::chrono::steady_clock::now() + state_.limits.idle;
+        while (!error && !parser.is_done()) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return false;
+            SetTimeout(SO_RCVTIMEO, static_cast<DWORD>(left.count()));
+            http::read_some(socket_, buffer_, parser, error);
         }
+        if (error == http::error::end_of_stream || error == net::error::eof || error == net::error::timed_out ||
+            error == net::error::connection_reset || error == net::error::connection_aborted ||
+            error == net::error::shut_down || error == net::error::operation_aborted || state_.stopping)
+            return false;
         if (error == http::error::body_limit) {
             Log("refused a request over " + std::to_string(state_.limits.bodyBytes) + " bytes");
-            Write(Plain(413, 11, "the request is too large"), true);
-            return;
+            return Write(Plain(413, 11, "the request is too large"), true);
         }
         if (error == http::error::header_limit) {
             Log("refused a request whose header is over " + std::to_string(state_.limits.headerBytes) + " bytes");
-            Write(Plain(431, 11, "the request's header is too large"), true);
-            return;
+            return Write(Plain(431, 11, "the request's header is too large"), true);
         }
         if (error) {
             Log("refused a malformed request: " + error.message());
-            Write(Plain(400, 11, "malformed request"), true);
-            return;
+            return Write(Plain(400, 11, "malformed request"), true);
         }
-        Handle(parser_->release());
+        return Handle(parser.release());
     }
 
-    void Handle(Request request) {
+    bool Handle(Request request) {
         unsigned version = request.version();
         bool close = !request.keep_alive();
         std::string host = Field(request, http::field::host);
         if (!state_.policy.HostAllowed(host, state_.port)) {
             Log("refused a request for the host " + Printable(host));
-            Write(Plain(403, version, "not a host of this server"), true);
-            return;
+            return Write(Plain(403, version, "not a host of this server"), true);
         }
         std::string target(request.target());
         std::string path = target.substr(0, target.find('?'));
@@ -237,13 +265,10 @@ private:
             // A <script src> sends no Origin; one that names its origin must be allowed.
             if (!origin.empty() && !allowed) {
                 Log("refused the script to the origin " + Printable(origin));
-                Write(Plain(403, version, "origin not allowed"), close);
-                return;
+                return Write(Plain(403, version, "origin not allowed"), close);
             }
-            if (request.method() != http::verb::get && request.method() != http::verb::head) {
-                Write(Plain(405, version, "the script is only read"), close);
-                return;
-            }
+            if (request.method() != http::verb::get && request.method() != http::verb::head)
+                return Write(Plain(405, version, "the script is only read"), close);
             auto response = std::make_shared<Response>(http::status::ok, version);
             response->set(http::field::content_type, "text/javascript; charset=utf-8");
             response->set(http::field::cache_control, "no-cache");
@@ -251,32 +276,31 @@ private:
             if (request.method() == http::verb::get)
                 response->body() = PageScript;
             response->prepare_payload();
-            Write(response, close);
-            return;
+            return Write(response, close);
         }
-        if (path != ApiPath && path != EventsPath && path != ViewPath) {
-            Write(Plain(404, version, "not found"), close);
-            return;
-        }
+        if (path != ApiPath && path != EventsPath && path != ViewPath)
+            return Write(Plain(404, version, "not found"), close);
         if (!allowed) {
             Log("refused the origin " + (origin.empty() ? std::string("(none)") : Printable(origin)) + " at " +
                 Printable(path));
-            Write(Plain(403, version, "origin not allowed"), close);
-            return;
+            return Write(Plain(403, version, "origin not allowed"), close);
         }
         if (path == EventsPath || path == ViewPath) {
-            if (!websocket::is_upgrade(request)) {
-                Write(Plain(400, version, "the events are a WebSocket"), close);
-                return;
+            if (!websocket::is_upgrade(request))
+                return Write(Plain(400, version, "the events are a WebSocket"), close);
+            // The WebSocket sessions run on the network threads, with their own timeouts.
+            SetTimeout(SO_RCVTIMEO, 0);
+            SetTimeout(SO_SNDTIMEO, 0);
+            {
+                std::lock_guard<std::mutex> lock(state_.sessionsMutex);
+                handedOn_ = true;
             }
-            stream_.expires_never();
-            if (path == ViewPath) {
-                StartViewSession(stream_.release_socket(), std::move(request), origin, ++state_.connectionsMade,
+            if (path == ViewPath)
+                StartViewSession(std::move(socket_), std::move(request), origin, ++state_.connectionsMade,
                                  state_.connections, state_.thread, state_.host);
-                return;
-            }
-            std::make_shared<EventSession>(state_, stream_.release_socket(), origin)->Accept(std::move(request));
-            return;
+            else
+                std::make_shared<EventSession>(state_, std::move(socket_), origin)->Accept(std::move(request));
+            return false;
         }
         if (request.method() == http::verb::options) {
             auto response = std::make_shared<Response>(http::status::no_content, version);
@@ -287,37 +311,52 @@ private:
             if (request.find("Access-Control-Request-Private-Network") != request.end())
                 response->set("Access-Control-Allow-Private-Network", "true");
             response->prepare_payload();
-            Write(response, close);
-            return;
+            return Write(response, close);
         }
-        if (request.method() != http::verb::post) {
-            Write(Plain(405, version, "the API takes POST"), close);
-            return;
-        }
-        Call(std::move(origin), std::move(request.body()), version, close);
+        if (request.method() != http::verb::post)
+            return Write(Plain(405, version, "the API takes POST"), close);
+        return Call(std::move(origin), std::move(request.body()), version, close);
     }
 
-    void Call(std::string origin, std::string body, unsigned version, bool close) {
-        // The session lives until its answer is written.
-        auto self = shared_from_this();
-        auto executor = stream_.get_executor();
+    // The request is the plug-in's, on its window thread; the session waits
+    // for the answer, or for the server to stop.
+    bool Call(std::string origin, std::string body, unsigned version, bool close) {
+        auto pending = std::make_shared<PendingAnswer>();
         State& state = state_;
-        state_.thread.Post([&state, self, executor, origin = std::move(origin), body = std::move(body), version,
-                            close] {
+        state_.thread.Post([&state, pending, origin, body = std::move(body)] {
             ApiAnswer answer = state.host.Request(origin, body);
-            auto response = std::make_shared<Response>(static_cast<http::status>(answer.status), version);
-            response->set(http::field::content_type, "application/json");
-            response->set(http::field::cache_control, "no-store");
-            Cors(*response, origin);
-            response->body() = std::move(answer.body);
-            response->prepare_payload();
-            std::string page = std::move(answer.newPage);
-            net::post(executor, [&state, self, response, close, page] {
-                if (!page.empty())
-                    ExpectConnection(state, page);
-                self->Write(response, close);
-            });
+            std::string touched = answer.touchedPage;
+            {
+                std::lock_guard<std::mutex> lock(state.answersMutex);
+                pending->answer = std::move(answer);
+                pending->done = true;
+                state.answered.notify_all();
+            }
+            if (!touched.empty())
+                state.host.Touched(touched);
         });
+        // Most answers come within a fraction of a millisecond: the session
+        // yields for them a while before it sleeps, since under Wine a
+        // wake-up costs as much as the call itself.
+        auto yieldUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+        while (!pending->done && std::chrono::steady_clock::now() < yieldUntil)
+            SwitchToThread();
+        if (!pending->done) {
+            std::unique_lock<std::mutex> lock(state_.answersMutex);
+            state_.answered.wait(lock, [&] { return pending->done || state_.stopping; });
+            if (!pending->done)
+                return false;
+        }
+        ApiAnswer& answer = pending->answer;
+        auto response = std::make_shared<Response>(static_cast<http::status>(answer.status), version);
+        response->set(http::field::content_type, "application/json");
+        response->set(http::field::cache_control, "no-store");
+        Cors(*response, origin);
+        response->body() = std::move(answer.body);
+        response->prepare_payload();
+        if (!answer.newPage.empty())
+            ExpectConnection(state_, answer.newPage);
+        return Write(response, close);
     }
 
     // A page whose WebSocket does not come in time goes, with its embeddings.
@@ -336,29 +375,78 @@ private:
         response.set(http::field::vary, "Origin");
     }
 
-    void Write(std::shared_ptr<Response> response, bool close) {
+    bool Write(const std::shared_ptr<Response>& response, bool close) {
         response->keep_alive(!close);
-        http::async_write(stream_, *response,
-                          [self = shared_from_this(), response, close](beast::error_code error, size_t) {
-                              if (error || close)
-                                  self->Close();
-                              else
-                                  self->Read();
-                          });
+        beast::error_code error;
+        http::write(socket_, *response, error);
+        if (error || close) {
+            socket_.shutdown(tcp::socket::shutdown_send, error);
+            if (!error)
+                Drain();
+            return false;
+        }
+        return true;
     }
 
-    void Close() {
-        beast::error_code ignored;
-        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-        stream_.close();
+    // What the client still sends (the body of a refused request) is read
+    // and dropped a short while, so that closing does not reset the
+    // connection before the client has read its answer.
+    void Drain() {
+        SetTimeout(SO_RCVTIMEO, 500);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        char scratch[16 * 1024];
+        beast::error_code error;
+        while (!error && !state_.stopping && std::chrono::steady_clock::now() < until)
+            socket_.read_some(net::buffer(scratch), error);
     }
+
+    // A connection left idle, or a page that reads no answer, frees its thread.
+    void SetTimeout(int option, DWORD milliseconds) {
+        ::setsockopt(native_, SOL_SOCKET, option, reinterpret_cast<const char*>(&milliseconds), sizeof milliseconds);
+    }
+
+    struct PendingAnswer {
+        ApiAnswer answer;
+        std::atomic<bool> done{false};
+    };
 
     State& state_;
     Counted counted_;
-    beast::tcp_stream stream_;
+    tcp::socket socket_;
+    const SOCKET native_;
+    bool handedOn_ = false;
     beast::flat_buffer buffer_;
-    std::optional<http::request_parser<http::string_body>> parser_;
 };
+
+// The session's thread: it is registered, so that Stop can end its
+// connection, until its socket is closed or handed on.
+void RunSession(State& state, std::unique_ptr<HttpSession> session) {
+    session->Serve();
+    {
+        std::lock_guard<std::mutex> lock(state.sessionsMutex);
+        state.sessions.erase(session.get());
+    }
+    session.reset();
+    std::lock_guard<std::mutex> lock(state.sessionsMutex);
+    --state.sessionThreads;
+    state.sessionsChanged.notify_all();
+}
+
+// The session counts as a connection from its accept on.
+void StartSession(State& state, tcp::socket socket) {
+    std::unique_ptr<HttpSession> session(new HttpSession(state, std::move(socket)));
+    HttpSession* registered = session.get();
+    std::lock_guard<std::mutex> lock(state.sessionsMutex);
+    if (state.stopping)
+        return;
+    try {
+        std::thread(RunSession, std::ref(state), std::move(session)).detach();
+        state.sessions.insert(registered);
+        ++state.sessionThreads;
+    } catch (const std::system_error&) {
+        Log("refused a connection: no thread to serve it");
+    }
+}
 
 void Accept(State& state) {
     state.acceptor.async_accept(net::make_strand(state.context), [&state](beast::error_code error, tcp::socket socket) {
@@ -376,7 +464,7 @@ void Accept(State& state) {
                 // Each answer goes out whole at once: nothing waits to be coalesced.
                 beast::error_code ignored;
                 socket.set_option(tcp::no_delay(true), ignored);
-                std::make_shared<HttpSession>(state, std::move(socket))->Run();
+                StartSession(state, std::move(socket));
             }
         }
         Accept(state);
@@ -412,6 +500,17 @@ bool Server::Start(uint16_t port, unsigned threads, std::string& problem) {
 uint16_t Server::Port() const { return state_->port; }
 
 void Server::Stop() {
+    {
+        std::lock_guard<std::mutex> lock(state_->answersMutex);
+        state_->stopping = true;
+        state_->answered.notify_all();
+    }
+    {
+        std::unique_lock<std::mutex> lock(state_->sessionsMutex);
+        for (HttpSession* session : state_->sessions)
+            session->Shutdown();
+        state_->sessionsChanged.wait(lock, [this] { return state_->sessionThreads == 0; });
+    }
     state_->context.stop();
     for (std::thread& thread : state_->threads)
         thread.join();

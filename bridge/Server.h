@@ -1,5 +1,6 @@
 // The bridge's server on 127.0.0.1: HTTP/1.1 and WebSocket through
-// Boost.Beast, on network threads of its own. It serves the page script,
+// Boost.Beast, on threads of its own: each HTTP connection on one of its
+// own, the WebSockets on the network threads. It serves the page script,
 // the page API (each request handed to the plug-in's window thread as a
 // task) and each page's WebSocket, on which the page's queued calls go out.
 // Every request is checked before anything else: its Host, its Origin, its

@@ -16,15 +16,6 @@ const ScriptLine = (bridge) => `<script src="${bridge}/npmorvane.js"></script>`;
 async function pageServer(pages, bridge) {
   const server = http.createServer((request, response) => {
     const page = pages[request.url.split('?')[0]];
-    if (request.method === 'POST') {
-      // The floor of the benchmarks: the same synchronous request, answered at once.
-      request.resume();
-      request.on('end', () => {
-        response.writeHead(200, { 'Content-Type': 'application/json' });
-        response.end('{"ok":true,"value":["b",false]}');
-      });
-      return;
-    }
     if (request.url === '/favicon.ico') {
       response.writeHead(204);
       response.end();
