@@ -197,6 +197,8 @@ private:
 // costs what a native server's does; through the completion port and the
 // network threads it cost a fifth more, and a member call is one round trip.
 class HttpSession {
+    static constexpr size_t ReadBytes = 16 * 1024;
+
 public:
     HttpSession(State& state, tcp::socket&& socket)
         : state_(state), counted_(state.connections), socket_(std::move(socket)), native_(socket_.native_handle()) {}
@@ -220,19 +222,32 @@ private:
         http::request_parser<http::string_body> parser;
         parser.header_limit(static_cast<uint32_t>(state_.limits.headerBytes));
         parser.body_limit(state_.limits.bodyBytes);
-        // The whole request must come within the limit, however slowly it trickles.
+        // The whole request must come within the limit, however slowly it
+        // trickles: the parser is fed here, each read waiting only for what
+        // is left of the time.
         beast::error_code error;
         auto due = std::chrono::steady_clock::now() + state_.limits.idle;
-        while (!error && !parser.is_done()) {
+        while (!parser.is_done()) {
+            if (buffer_.size() > 0) {
+                size_t used = parser.put(buffer_.data(), error);
+                buffer_.consume(used);
+                if (error == http::error::need_more)
+                    error = {};
+                if (error || parser.is_done())
+                    break;
+                if (used > 0)
+                    continue;
+            }
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
             if (left.count() <= 0)
                 return false;
             SetTimeout(SO_RCVTIMEO, static_cast<DWORD>(left.count()));
-            http::read_some(socket_, buffer_, parser, error);
+            size_t read = socket_.read_some(buffer_.prepare(ReadBytes), error);
+            if (error)
+                return false;
+            buffer_.commit(read);
         }
-        if (error == http::error::end_of_stream || error == net::error::eof || error == net::error::timed_out ||
-            error == net::error::connection_reset || error == net::error::connection_aborted ||
-            error == net::error::shut_down || error == net::error::operation_aborted || state_.stopping)
+        if (state_.stopping)
             return false;
         if (error == http::error::body_limit) {
             Log("refused a request over " + std::to_string(state_.limits.bodyBytes) + " bytes");
