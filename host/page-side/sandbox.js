@@ -12,6 +12,7 @@
 const fs = require('fs');
 const path = require('path');
 const { spawnSync } = require('child_process');
+const { startImage } = require('./start-image');
 
 const Unshare = ['unshare', '--net', '--map-current-user', '--'];
 const PageSide = __dirname;
@@ -58,14 +59,15 @@ function outermost(paths) {
   return unique.filter((file) => !unique.some((other) => inside(file, other)));
 }
 
-function permissionFlags(options, side, note) {
+function permissionFlags(options, side, note, image) {
   const flags = process.allowedNodeEnvironmentFlags;
   if (!flags.has('--experimental-permission')) {
     noteOnce(note, `host: the page side runs without Node.js's permission model (Node.js ${process.version} has none); `
       + 'it may read what the user may');
     return [];
   }
-  const quiet = flags.has('--disable-warning') ? ['--disable-warning=ExperimentalWarning'] : ['--no-warnings'];
+  // Started from its image, Node.js 20 ignores --disable-warning.
+  const quiet = flags.has('--disable-warning') && !image ? ['--disable-warning=ExperimentalWarning'] : ['--no-warnings'];
   return ['--experimental-permission', ...quiet, ...readable(options, side).map((file) => `--allow-fs-read=${file}`),
     `--allow-fs-write=${side.folder}`];
 }
@@ -73,7 +75,9 @@ function permissionFlags(options, side, note) {
 // The command that runs the page side's `script args` within its walls;
 // `note(text)` hears of each wall it cannot have.
 function pageSideCommand(script, args, options, side, note) {
-  const node = [process.execPath, ...permissionFlags(options, side, note), script, ...args];
+  const image = startImage(note);
+  const node = [process.execPath, ...permissionFlags(options, side, note, image),
+    ...(image ? ['--snapshot-blob', image] : []), script, ...args];
   if (namespacesAllowed()) return [Unshare[0], [...Unshare.slice(1), ...node]];
   noteOnce(note, 'host: the page side runs without a network namespace of its own (this machine does not let unshare --net make one); '
     + 'the host still serves it no address outside its folder');
