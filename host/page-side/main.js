@@ -30,13 +30,16 @@ async function main() {
   }
   const why = unusable(options, pages);
   if (why) return refuse(why);
-  // script/page checks the command line before it sets anything up.
-  if (process.env.NPMORVANE_CHECK_ONLY === '1') return Status.Passed;
-  if (!options.pluginSide) return refuse('--plugin-side=EXE names the plug-in side (script/page gives it)');
-  if (!supervisor.isChild()) return require('./pages').runPages({ script: __filename, args, pages, options });
-  const { Run } = require('./run');
-  lockNodeRealm();
-  return new Run({ ...options, ...pages[0] }).start();
+  if (supervisor.isChild()) {
+    const { Run } = require('./run');
+    lockNodeRealm();
+    return new Run({ ...options, ...pages[0] }).start();
+  }
+  const { runPages } = require('./pages');
+  if (options.pluginSide) return runPages({ script: __filename, args, pages, options });
+  // The command line is checked before anything is set up.
+  return require('./own-run').inOwnRun((pluginSide) =>
+    runPages({ script: __filename, args, pages, options: { ...options, pluginSide } }));
 }
 
 main().then((status) => process.exit(status), (error) => {

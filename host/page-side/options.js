@@ -44,7 +44,7 @@ const table = [
   ['tap', null, 'print the results as TAP (Test Anything Protocol); several pages give one stream with a subtest each', (v, o) => { o.tap = true; return ''; }],
   ['trace', null, 'print every call between the page and the plug-in', (v, o) => { o.trace = true; return ''; }],
   ['log', null, "turn the plug-in's diagnostic log on for the run and print its lines after the run's output", (v, o) => { o.log = true; return ''; }],
-  ['plugin-side', 'EXE', 'the plug-in side to start under Wine (script/page gives it)', (v, o) => { o.pluginSide = v; return ''; }],
+  ['plugin-side', 'EXE', 'the plug-in side to start under Wine; without it, the project\'s own, built and in a Wine run of the host\'s own', (v, o) => { o.pluginSide = v; return ''; }],
   ['help', null, 'print this text', (v, o) => { o.help = true; return ''; }],
 ];
 
