@@ -14,7 +14,13 @@ const PluginSide = path.join(Root, 'build', 'win32', 'bin', 'npmorvane-plugin.ex
 // failed, or of a run that ended before it began.
 function holdWineRun() {
   const child = spawn(path.join(Root, 'script', 'wine-run'), [], { stdio: ['pipe', 'inherit', 'inherit', 'pipe'] });
-  const ended = new Promise((resolve) => child.on('exit', (code) => resolve(code === null ? 3 : code)));
+  const ended = new Promise((resolve) => {
+    child.on('exit', (code) => resolve(code === null ? 3 : code));
+    child.on('error', (error) => {
+      process.stderr.write(`host: cannot start ${child.spawnfile}: ${error.message}\n`);
+      resolve(2);
+    });
+  });
   const end = () => {
     child.stdin.end();
     return ended;

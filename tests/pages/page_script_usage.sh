@@ -5,7 +5,8 @@
 # unknown option, a bad value, a missing page, driver or --root folder) are
 # refused with status 2 and the usage under script/page's name. All of it is
 # answered by a copy of script/page and the page side in a tree whose
-# set-up and build fail, so without setting the machine up or building.
+# set-up and build fail, so without setting the machine up or building. A
+# command line that passes goes on to the set-up, whose failure is the run's.
 #   page_script_usage.sh PROJECT node PAGE_SIDE.js
 set -euo pipefail
 project=$(realpath "$1")
@@ -15,7 +16,7 @@ host=$(realpath "$3")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/script" "$work/host"
-cp "$project/script/page" "$work/script/page"
+cp "$project/script/page" "$project/script/wine-run" "$work/script/"
 cp -r "$project/host/page-side" "$work/host/page-side"
 for step in bootstrap build; do
   printf '#!/bin/sh\necho "script/%s ran" >&2\nexit 1\n' "$step" >"$work/script/$step"
@@ -73,4 +74,14 @@ for run in "${runs[@]}"; do
   [ "$expected" -ne 0 ] || [ ! -s "$work/err" ] || fail "script/page $arguments wrote to the standard error: $(cat "$work/err")"
   echo "script/page $arguments: status $status, its own usage"
 done
+# A command line that passes its check: the set-up comes next, and a set-up
+# that fails ends the run with its status before anything else.
+status=0
+script/page page.html driver.js </dev/null >"$work/out" 2>"$work/err" || status=$?
+if [ "$status" -ne 1 ] || ! grep -q "^script/bootstrap ran" "$work/err" || grep -q "^script/build ran" "$work/err"; then
+  cat "$work/out" "$work/err"
+  fail "script/page page.html driver.js: status $status, expected the failed set-up's 1, and no build"
+else
+  echo "script/page page.html driver.js: checked, then set up, and the failed set-up's status"
+fi
 [ "$failures" -eq 0 ]
