@@ -46,7 +46,10 @@ class PluginSide {
       const [program, ...args] = this.command;
       this.child = spawn(program, args,
         { stdio: ['ignore', ...(this.outputs ? this.outputs.map((output) => output.writer) : ['inherit', 'inherit'])] });
-      this.exited = new Promise((resolve) => this.child.on('exit', (code) => resolve(code)));
+      this.exited = new Promise((resolve) => this.child.on('exit', (code) => {
+        this.releaseStream();
+        resolve(code);
+      }));
     }
     if (this.outputs) for (const output of this.outputs) output.closeWriter();
   }
@@ -67,9 +70,18 @@ class PluginSide {
     const timer = this.child ? setTimeout(() => this.child.kill('SIGKILL'), seconds * 1000) : null;
     const status = await this.exited;
     clearTimeout(timer);
-    fs.closeSync(this.fromHeld);
+    this.releaseStream();
     fs.rmSync(this.folder, { recursive: true, force: true });
     return status;
+  }
+
+  // The page side reads the end of the plug-in side's stream once the
+  // program has ended, even while the page side still runs: a program
+  // killed without a word (its Wine server stopped) leaves no call waiting.
+  releaseStream() {
+    if (this.fromHeld === null) return;
+    fs.closeSync(this.fromHeld);
+    this.fromHeld = null;
   }
 }
 

@@ -47,4 +47,10 @@ stopped_under_the_page() {
 }
 run stopped wine_isolated stopped_under_the_page
 expect stopped 3 "the run's Wine server ended before the run did"
+# Its plug-in side ended with the server: the page's next call learns so at
+# once, rather than waiting for an answer until the time limit.
+if grep -q "TIME LIMIT" "$work/stopped"; then
+  echo "the page of the stopped run waited for its ended plug-in side until the time limit"
+  exit 1
+fi
 echo "runs started together gave their own results"
