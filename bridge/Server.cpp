@@ -436,7 +436,14 @@ private:
 // The session's thread: it is registered, so that Stop can end its
 // connection, until its socket is closed or handed on.
 void RunSession(State& state, std::unique_ptr<HttpSession> session) {
-    session->Serve();
+    // What a session throws ends its connection, never the bridge.
+    try {
+        session->Serve();
+    } catch (const std::exception& error) {
+        Log(std::string("the bridge failed on a connection: ") + error.what());
+    } catch (...) {
+        Log("the bridge failed on a connection");
+    }
     {
         std::lock_guard<std::mutex> lock(state.sessionsMutex);
         state.sessions.erase(session.get());
