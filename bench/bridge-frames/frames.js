@@ -22,12 +22,9 @@ function cpuSeconds(pid) {
 }
 
 async function main() {
-  const server = await pageServer({ '/': page }, 'http://placeholder');
+  const server = await pageServer({ '/': page });
   const bridge = await startBridge([server.origin]);
-  server.removeAllListeners('request');
-  const own = await pageServer({ '/': page }, bridge.origin);
-  server.on('request', (request, response) => own.emit('request', request, response));
-  own.close();
+  server.bridge = bridge.origin;
   const browser = await launchChromium();
   try {
     const tab = await browser.newPage({ viewport: { width: 800, height: 200 } });

@@ -30,16 +30,13 @@ async function floorServer() {
 }
 
 async function main() {
-  const server = await pageServer({}, '');
+  const server = await pageServer({ '/bench.html': page });
   const floor = await floorServer();
   const bridge = await startBridge([server.origin]);
-  server.removeAllListeners('request');
-  const own = await pageServer({ '/bench.html': page }, bridge.origin);
-  own.close();
-  server.on('request', (request, response) => {
+  server.bridge = bridge.origin;
+  server.prependListener('request', (request, response) => {
     response.setHeader('Cross-Origin-Opener-Policy', 'same-origin');
     response.setHeader('Cross-Origin-Embedder-Policy', 'credentialless');
-    own.emit('request', request, response);
   });
   const browser = await launchChromium();
   try {

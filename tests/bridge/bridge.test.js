@@ -37,15 +37,11 @@ let refused;
 let browser;
 
 before(async () => {
-  allowed = await pageServer(pages, 'http://placeholder');
-  refused = await pageServer(pages, 'http://placeholder');
+  allowed = await pageServer(pages);
+  refused = await pageServer(pages);
   bridge = await startBridge([allowed.origin, 'nonsense', 'https://example.test:443/']);
-  for (const server of [allowed, refused]) {
-    server.removeAllListeners('request');
-    const own = await pageServer(pages, bridge.origin);
-    server.on('request', (request, response) => own.emit('request', request, response));
-    own.close();
-  }
+  allowed.bridge = bridge.origin;
+  refused.bridge = bridge.origin;
   browser = await launchChromium();
 });
 

@@ -12,8 +12,10 @@ const { chromium } = require('playwright-core');
 const ScriptLine = (bridge) => `<script src="${bridge}/npmorvane.js"></script>`;
 
 // Serves the pages of `pages` (path -> HTML, where {{SCRIPT}} is the
-// bridge's script line and {{BRIDGE}} its address) on a free port.
-async function pageServer(pages, bridge) {
+// bridge's script line and {{BRIDGE}} its address) on a free port. The
+// bridge is started with the server's origin allowed, so its address is set
+// afterwards, as `server.bridge`.
+async function pageServer(pages) {
   const server = http.createServer((request, response) => {
     const page = pages[request.url.split('?')[0]];
     if (request.url === '/favicon.ico') {
@@ -27,8 +29,9 @@ async function pageServer(pages, bridge) {
       return;
     }
     response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
-    response.end(page.replaceAll('{{SCRIPT}}', ScriptLine(bridge)).replaceAll('{{BRIDGE}}', bridge));
+    response.end(page.replaceAll('{{SCRIPT}}', ScriptLine(server.bridge)).replaceAll('{{BRIDGE}}', server.bridge));
   });
+  server.bridge = '';
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   server.origin = `http://127.0.0.1:${server.address().port}`;
   return server;

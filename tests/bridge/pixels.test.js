@@ -26,12 +26,9 @@ let server;
 let browser;
 
 before(async () => {
-  server = await pageServer(pages, 'http://placeholder');
+  server = await pageServer(pages);
   bridge = await startBridge([server.origin]);
-  server.removeAllListeners('request');
-  const own = await pageServer(pages, bridge.origin);
-  server.on('request', (request, response) => own.emit('request', request, response));
-  own.close();
+  server.bridge = bridge.origin;
   browser = await launchChromium();
 });
 
