@@ -7,6 +7,7 @@
 // lets pages drive the stand-in component of the tests (a real component
 // library has no such functions, and then it does nothing).
 #include "Log.h"
+#include "OptionValue.h"
 #include "OriginPolicy.h"
 #include "PluginHost.h"
 #include "PluginModule.h"
@@ -31,14 +32,6 @@ BOOL WINAPI OnConsoleEvent(DWORD) {
     return TRUE;
 }
 
-bool Value(const std::string& argument, const char* name, std::string& value) {
-    std::string prefix = std::string(name) + "=";
-    if (argument.compare(0, prefix.size(), prefix) != 0)
-        return false;
-    value = argument.substr(prefix.size());
-    return true;
-}
-
 std::string Joined(const std::vector<std::string>& items) {
     std::string list;
     for (const std::string& item : items)
@@ -52,7 +45,7 @@ int Serve(int argc, char** argv) {
     bool standInControl = false;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i], value;
-        if (Value(argument, "--port", value)) {
+        if (host::OptionValue(argument, "--port", value)) {
             char* end = nullptr;
             unsigned long port = std::strtoul(value.c_str(), &end, 10);
             if (value.empty() || *end || port > 65535) {
@@ -60,7 +53,7 @@ int Serve(int argc, char** argv) {
                 return 2;
             }
             settings.port = static_cast<uint16_t>(port);
-        } else if (Value(argument, "--plugins", value)) {
+        } else if (host::OptionValue(argument, "--plugins", value)) {
             folder = host::WideOf(value);
             if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/')
                 folder += L'\\';

@@ -5,6 +5,7 @@
 // and ends when the page side closes them.
 #include "Channel.h"
 #include "CrashReport.h"
+#include "OptionValue.h"
 #include "PluginModule.h"
 #include "PluginSide.h"
 #include "RunStatus.h"
@@ -53,15 +54,6 @@ private:
     std::string path_;
 };
 
-// The value of --name=VALUE, when argument is that option.
-bool Value(const std::string& argument, const char* name, std::string& value) {
-    std::string prefix = std::string(name) + "=";
-    if (argument.compare(0, prefix.size(), prefix) != 0)
-        return false;
-    value = argument.substr(prefix.size());
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,11 +68,11 @@ int main(int argc, char** argv) {
     unsigned timeout = 30;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
-        if (Value(argument, "--from", from) || Value(argument, "--to", to))
+        if (host::OptionValue(argument, "--from", from) || host::OptionValue(argument, "--to", to))
             continue;
-        if (Value(argument, "--plugins", folder))
+        if (host::OptionValue(argument, "--plugins", folder))
             options.pluginsFolder = host::WideOf(folder);
-        else if (Value(argument, "--timeout", seconds))
+        else if (host::OptionValue(argument, "--timeout", seconds))
             timeout = static_cast<unsigned>(std::strtoul(seconds.c_str(), nullptr, 10));
         else if (argument == "--trace")
             options.trace = true;
