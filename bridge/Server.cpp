@@ -47,7 +47,6 @@ struct Server::State {
     std::mutex sessionsMutex;
     std::condition_variable sessionsChanged;
     std::set<HttpSession*> sessions;
-    size_t sessionThreads = 0;
     std::mutex answersMutex;
     std::condition_variable answered;
     std::atomic<bool> stopping{false};
@@ -444,13 +443,11 @@ void RunSession(State& state, std::unique_ptr<HttpSession> session) {
     } catch (...) {
         Log("the bridge failed on a connection");
     }
-    {
-        std::lock_guard<std::mutex> lock(state.sessionsMutex);
-        state.sessions.erase(session.get());
-    }
-    session.reset();
+    // Gone from the register together with its socket, so that Stop never
+    // shuts down a closed one and knows when the last session has ended.
     std::lock_guard<std::mutex> lock(state.sessionsMutex);
-    --state.sessionThreads;
+    state.sessions.erase(session.get());
+    session.reset();
     state.sessionsChanged.notify_all();
 }
 
@@ -464,7 +461,6 @@ void StartSession(State& state, tcp::socket socket) {
     try {
         std::thread(RunSession, std::ref(state), std::move(session)).detach();
         state.sessions.insert(registered);
-        ++state.sessionThreads;
     } catch (const std::system_error&) {
         Log("refused a connection: no thread to serve it");
     }
@@ -531,7 +527,7 @@ void Server::Stop() {
         std::unique_lock<std::mutex> lock(state_->sessionsMutex);
         for (HttpSession* session : state_->sessions)
             session->Shutdown();
-        state_->sessionsChanged.wait(lock, [this] { return state_->sessionThreads == 0; });
+        state_->sessionsChanged.wait(lock, [this] { return state_->sessions.empty(); });
     }
     state_->context.stop();
     for (std::thread& thread : state_->threads)
