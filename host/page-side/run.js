@@ -37,6 +37,7 @@ const pageConsole = require('./console');
 const dialogs = require('./dialogs');
 const pageTests = require('./tests');
 const { TimeLimit } = require('./timelimit');
+const { escapedForTest } = require('./sandbox');
 
 const MimeType = 'application/grid-plugin-version-1.0.0.1';
 const Status = { Passed: 0, Failed: 1, NotStarted: 2, Crashed: 3 };
@@ -120,6 +121,7 @@ class Run {
     this.window = window;
     const realm = new PageRealm(window);
     this.realm = realm;
+    if (escapedForTest()) Object.assign(window, { process, require });
     // A fault of the host's own: the page gets an error of its own realm,
     // and the run ends with status 3, as the host's.
     realm.onHostFault = (error) => this.output.faultOfHost(error.message);

@@ -88,11 +88,19 @@ function pageSideCommand(script, args, options, side, note) {
 // secrets of the build machine's, but those it needs (the program path, the
 // locale, the time zone) and `own`.
 const Passed = ['PATH', 'LANG', 'LC_ALL', 'LC_CTYPE', 'TZ'];
+// The tests of the walls beyond the page's realm assume that a page got out
+// of it: with this set to 1, the page side hands the page its own `process`
+// and `require`, and what still holds is what those tests check.
+const EscapedMark = 'NPMORVANE_TEST_ESCAPED';
+
+function escapedForTest() {
+  return process.env[EscapedMark] === '1';
+}
 
 function pageSideEnvironment(own) {
   const env = {};
-  for (const name of Passed) if (process.env[name] !== undefined) env[name] = process.env[name];
+  for (const name of [...Passed, EscapedMark]) if (process.env[name] !== undefined) env[name] = process.env[name];
   return { ...env, ...own };
 }
 
-module.exports = { pageSideCommand, pageSideEnvironment };
+module.exports = { pageSideCommand, pageSideEnvironment, escapedForTest };
