@@ -4,6 +4,7 @@
 // plug-in out of process: a request blocks until its answer, and meanwhile
 // serves the plug-in side's requests (calls of page objects), which may make
 // requests of their own, to any depth.
+const { Buffer } = require('buffer');
 const fs = require('fs');
 const path = require('path');
 const { Message, encode, decode } = require('./protocol');

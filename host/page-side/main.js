@@ -6,6 +6,7 @@
 // (script/page runs it under a Wine run of its own; --help lists the options).
 // This process checks the command line and supervises the pages, each run by
 // a child process of its own; only the child loads the DOM.
+const process = require('process');
 const fs = require('fs');
 const { parse, unusable, usage, usageLines, Program } = require('./options');
 const supervisor = require('./supervisor');
@@ -31,6 +32,7 @@ async function main() {
   const why = unusable(options, pages);
   if (why) return refuse(why);
   if (supervisor.isChild()) {
+    require('./libraries').loadLibraries();
     const { Run } = require('./run');
     lockNodeRealm();
     return new Run({ ...options, ...pages[0] }).start();

@@ -6,6 +6,7 @@
 // one that is not served fails as a network error does, with a line that
 // says why; a socket, a stream or a beacon to an address that is not served
 // ends the run, named, as a remote script does; a WebSocket always does.
+const { Buffer } = require('buffer');
 const fs = require('fs');
 const path = require('path');
 const parseDataURL = require('data-urls');

@@ -3,6 +3,7 @@
 // the command line is checked: script/wine-run sets the machine up, builds
 // and holds a Wine run of its own for the pages, whose plug-in sides start
 // in it. The run's status is the worst of the pages' and the Wine run's.
+const process = require('process');
 const path = require('path');
 const { spawn } = require('child_process');
 

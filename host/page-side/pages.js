@@ -5,6 +5,8 @@
 // given: the first unfinished page's as it comes, each later one's held in a
 // file of its own until its turn. With TAP the run is one stream with a
 // subtest per page. The run's status is the worst page's.
+const process = require('process');
+const { Buffer } = require('buffer');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');

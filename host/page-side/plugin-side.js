@@ -1,4 +1,5 @@
 'use strict';
+const process = require('process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');

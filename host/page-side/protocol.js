@@ -2,6 +2,7 @@
 // The messages of host/protocol/Messages.def, which the plug-in side's C++
 // includes, and the framing of their values: a 32-bit length, the code, then
 // each value as a tag and its data, little-endian.
+const { Buffer } = require('buffer');
 const fs = require('fs');
 const path = require('path');
 

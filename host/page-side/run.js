@@ -7,6 +7,7 @@
 // test() cases), and leaves the page as a browser does:
 // beforeunload and unload, every embedding destroyed, NP_Shutdown, and the
 // report of what the plug-in did not give back.
+const process = require('process');
 const fs = require('fs');
 const path = require('path');
 const vm = require('vm');
@@ -29,6 +30,7 @@ const { Waits } = require('./waiting');
 const { PageResources, MissingResource } = require('./resources');
 const { AddressPolicy } = require('./addresses');
 const { PageRealm } = require('./realm');
+const stackTraces = require('./stack-traces');
 const network = require('./network');
 const { shown, placeAt, servePlaces } = require('./places');
 const navigator = require('./navigator');
@@ -122,6 +124,7 @@ class Run {
     const realm = new PageRealm(window);
     this.realm = realm;
     if (escapedForTest()) Object.assign(window, { process, require });
+    stackTraces.install(window, realm);
     // A fault of the host's own: the page gets an error of its own realm,
     // and the run ends with status 3, as the host's.
     realm.onHostFault = (error) => this.output.faultOfHost(error.message);
@@ -189,7 +192,9 @@ class Run {
     jsdomWindows.createWindow = (...args) => {
       const frame = create(...args);
       const window = frame._globalProxy;
-      network.install(window, new PageRealm(window), this.networkOptions);
+      const realm = new PageRealm(window);
+      stackTraces.install(window, realm);
+      network.install(window, realm, this.networkOptions);
       return frame;
     };
   }

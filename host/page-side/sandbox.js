@@ -9,6 +9,7 @@
 //   and starts no program and no thread;
 // - its environment holds none of the user's variables but a few it needs.
 // Where a wall cannot be had, the run says so once and goes on.
+const process = require('process');
 const fs = require('fs');
 const path = require('path');
 const { spawnSync } = require('child_process');

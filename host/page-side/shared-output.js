@@ -3,6 +3,7 @@
 // reach the run's output in the order they were written: a FIFO whose write
 // end (blocking, as programs expect of their standard output) both inherit,
 // and whose read end the supervisor reads until both have closed it.
+const { Buffer } = require('buffer');
 const fs = require('fs');
 const path = require('path');
 const { execFileSync } = require('child_process');

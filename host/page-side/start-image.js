@@ -5,6 +5,7 @@
 // for each Node.js and set of installed libraries, in the build folder, by
 // the first run that needs it; a run that finds another making it, or that
 // cannot make it, starts its page sides without it.
+const process = require('process');
 const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
@@ -12,6 +13,7 @@ const { spawnSync } = require('child_process');
 
 const Root = path.join(__dirname, '..', '..');
 const Entry = path.join(__dirname, 'start-image-entry.js');
+const Libraries = path.join(__dirname, 'libraries.js');
 const Folder = path.join(Root, 'build', 'page-side');
 // A maker that has not finished in this time has died.
 const StaleMs = 120000;
@@ -21,6 +23,7 @@ function key() {
   const node = fs.statSync(process.execPath);
   hash.update(`${process.version} ${process.arch} ${process.execPath} ${node.size} ${node.mtimeMs}\n`);
   hash.update(fs.readFileSync(Entry));
+  hash.update(fs.readFileSync(Libraries));
   for (const lock of [path.join(Root, 'node_modules', '.package-lock.json'), path.join(Root, 'package-lock.json')]) {
     try {
       hash.update(fs.readFileSync(lock));

@@ -9,6 +9,8 @@
 // running, and closes a TAP stream from the state it reported. The outputs
 // of both sides are passed on as they come, of any size. A page's status is
 // its page side's, or 3 when its plug-in side ended with 3.
+const process = require('process');
+const { Buffer } = require('buffer');
 const { spawn } = require('child_process');
 const fs = require('fs');
 const { PluginSide, NoPluginSide, PageSideEnds, commandFor } = require('./plugin-side');
