@@ -13,6 +13,7 @@ require('jsdom');
 const { URLSearchParams } = require('url');
 const whatwgURL = require('whatwg-url');
 const idlUtils = require('jsdom/lib/jsdom/living/generated/utils');
+const { withConsole } = require('./jsdom-state');
 const { implementation: LocationImpl } = require('jsdom/lib/jsdom/living/window/Location-impl');
 const { implementation: FormImpl } = require('jsdom/lib/jsdom/living/nodes/HTMLFormElement-impl');
 const { implementation: AnchorImpl } = require('jsdom/lib/jsdom/living/nodes/HTMLAnchorElement-impl');
@@ -79,17 +80,13 @@ function coverNavigations() {
     // jsdom tells that it would send the form as a feature it lacks.
     const console = window._virtualConsole;
     let send = false;
-    window._virtualConsole = {
+    const standIn = {
       emit(type, error, ...rest) {
         if (type === 'jsdomError' && error && error.type === 'not implemented' && /requestSubmit/.test(error.message)) send = true;
         else console.emit(type, error, ...rest);
       },
     };
-    try {
-      requestSubmit.call(this, submitter);
-    } finally {
-      window._virtualConsole = console;
-    }
+    withConsole(window, standIn, () => requestSubmit.call(this, submitter));
     if (send) way.submit(this, submitter);
     return undefined;
   };

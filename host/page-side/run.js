@@ -31,6 +31,7 @@ const { PageResources, MissingResource } = require('./resources');
 const { AddressPolicy } = require('./addresses');
 const { PageRealm } = require('./realm');
 const stackTraces = require('./stack-traces');
+const { fixState } = require('./jsdom-state');
 const network = require('./network');
 const { shown, placeAt, servePlaces } = require('./places');
 const navigator = require('./navigator');
@@ -125,6 +126,7 @@ class Run {
     this.realm = realm;
     if (escapedForTest()) Object.assign(window, { process, require });
     stackTraces.install(window, realm);
+    fixState(window);
     // A fault of the host's own: the page gets an error of its own realm,
     // and the run ends with status 3, as the host's.
     realm.onHostFault = (error) => this.output.faultOfHost(error.message);
@@ -194,6 +196,7 @@ class Run {
       const window = frame._globalProxy;
       const realm = new PageRealm(window);
       stackTraces.install(window, realm);
+      fixState(window);
       network.install(window, realm, this.networkOptions);
       return frame;
     };

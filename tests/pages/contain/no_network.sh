@@ -3,8 +3,9 @@
 # nothing: XMLHttpRequest (synchronous and not), fetch, a form's submission,
 # a change of location and a WebSocket, with and without --root. The listener must see no
 # connection, and the page ends as the host refuses the socket. Nor does a
-# request made through jsdom's inner objects, past the host's own checks:
-# the page side's network namespace and permissions stop it.
+# request made through jsdom's inner objects: what the page reaches there
+# of its resource loader is the host's stand-in, which asks the host's
+# policy.
 #   no_network.sh NODE PAGE_SIDE PLUGIN_SIDE
 set -euo pipefail
 node=$1 page_side=$2 plugin_side=$3
@@ -35,19 +36,14 @@ form.action = "http://127.0.0.1:$port/form";
 document.documentElement.appendChild(form);
 form.submit();
 location.href = "http://127.0.0.1:$port/navigation";
-// Past the host's own checks, through jsdom's inner objects, which a page
-// can reach: its resource loader's own fetch and file reading, which the
-// machine's walls must stop.
+// Nor through jsdom's inner objects, which a page can reach: the loader
+// jsdom holds leads to no fetch or file reading of jsdom's own, past the
+// host's checks (the walls beyond them are tested with a page that has
+// the page side's process and require).
 var inner = Object.getOwnPropertySymbols(document).map(function (key) { return document[key]; })
   .filter(function (value) { return value && value._resourceLoader; })[0]._resourceLoader._resourceLoader;
-var base = Object.getPrototypeOf(Object.getPrototypeOf(inner));
-var tried = [
-  base.fetch.call(inner, "http://127.0.0.1:$port/inner").then(function () { console.log("inner fetch: answered"); },
-    function (e) { console.log("inner fetch: " + (e.code || e.message)); }),
-  base._readFile.call(inner, "$work/secret").then(function () { console.log("inner read: answered"); },
-    function (e) { console.log("inner read: " + e.code); }),
-];
-Promise.all(tried).then(function () { new WebSocket("ws://127.0.0.1:$port/socket"); });
+console.log("inner loader: " + (Object.getPrototypeOf(inner) === null && inner._readFile === undefined ? "the host's stand-in" : "jsdom's own"));
+Promise.resolve().then(function () { new WebSocket("ws://127.0.0.1:$port/socket"); });
 </script>
 PAGE
 
@@ -59,7 +55,7 @@ for root in "" "--root=$work/site"; do
   echo "$output"
   if [ "$status" -ne 1 ]; then echo "no_network: the run ended with status $status, not 1 ${root:+(with $root)}"; exit 1; fi
   if ! grep -q "WebSocket to ws://127.0.0.1:$port/socket" <<<"$output"; then echo "no_network: the socket was not refused"; exit 1; fi
-  if ! grep -q "^inner read: ERR_ACCESS_DENIED" <<<"$output"; then echo "no_network: the page side read a file outside the page's folder"; exit 1; fi
+  if ! grep -q "^inner loader: the host's stand-in" <<<"$output"; then echo "no_network: the page reached jsdom's own resource loader"; exit 1; fi
   if [ -s "$work/connections" ]; then echo "no_network: the listener on 127.0.0.1:$port was reached ${root:+(with $root)}"; exit 1; fi
 done
 echo "no_network: no request of the page reached 127.0.0.1:$port"
