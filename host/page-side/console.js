@@ -8,6 +8,7 @@
 // nothing but texts.
 const util = require('util');
 const idlUtils = require('jsdom/lib/jsdom/living/generated/utils');
+const { pageFrames } = require('./places');
 
 const Depth = 3;
 const Items = 100;
@@ -202,17 +203,116 @@ function line(shown, values) {
   return [first, ...rest.map((value) => textWith(shown, value))].join(' ');
 }
 
+// A table of rows as a text console draws it: an index column, then a
+// column for each field of the rows (or the given ones), then a Values column
+// for rows that are not objects.
+function table(shown, data, columns) {
+  const cell = (value) => (typeof value === 'string' ? quote(value) : textWith(shown, value));
+  const rows = [];
+  const fields = [];
+  let values = false;
+  const entries = util.types.isMap(data) ? [...Map.prototype.entries.call(data)]
+    : Reflect.ownKeys(data).filter((name) => typeof name === 'string' && Object.getOwnPropertyDescriptor(data, name).enumerable)
+      .map((name) => [name, Object.getOwnPropertyDescriptor(data, name).value]);
+  for (const [index, row] of entries) {
+    const cells = { '(index)': typeof index === 'string' ? index : textWith(shown, index) };
+    if (((typeof row === 'object' && row !== null) || typeof row === 'function') && !util.types.isProxy(row)) {
+      for (const name of Reflect.ownKeys(row)) {
+        const field = Object.getOwnPropertyDescriptor(row, name);
+        if (typeof name !== 'string' || !field.enumerable || (columns && !columns.includes(name))) continue;
+        if (!fields.includes(name)) fields.push(name);
+        cells[name] = 'value' in field ? cell(field.value) : '[Getter]';
+      }
+    } else {
+      values = true;
+      cells.Values = cell(row);
+    }
+    rows.push(cells);
+  }
+  const heads = ['(index)', ...(columns || fields), ...(values ? ['Values'] : [])];
+  const widths = heads.map((head) => Math.max(head.length, ...rows.map((row) => (row[head] || '').length)) + 2);
+  const rule = (left, middle, right) => `${left}${widths.map((width) => '─'.repeat(width)).join(middle)}${right}`;
+  const line = (cells) => `│${cells.map((text, i) => ` ${text.padEnd(widths[i] - 1)}`).join('│')}│`;
+  return [rule('┌', '┬', '┐'), line(heads), rule('├', '┼', '┤'),
+    ...rows.map((row) => line(heads.map((head) => row[head] || ''))), rule('└', '┴', '┘')].join('\n');
+}
+
 // labelOf(value): the text of a value that is the host's own (a plug-in
-// object), or ''.
-function install(window, realm, output, labelOf = () => '') {
+// object), or ''. now(): the page's clock, in milliseconds.
+function install(window, realm, output, labelOf = () => '', now = () => Date.now()) {
   const shown = new Shown(labelOf);
   const print = (values) => line(shown, values);
+  // Lines inside console.group()s are indented, two spaces a group.
+  let indent = '';
+  const indented = (text) => text.split('\n').map((part) => indent + part).join('\n');
+  const info = (text) => output.console(indented(text));
+  const problem = (text) => output.problem(indented(text));
+  const label = (value) => (value === undefined ? 'default' : realm.string(value));
+  const timers = new Map();
+  const counts = new Map();
+  const elapsed = (name) => `${name}: ${now() - timers.get(name)} ms`;
   const console = realm.object({
-    log: (...values) => output.console(print(values)),
-    info: (...values) => output.console(print(values)),
-    debug: (...values) => output.console(print(values)),
-    warn: (...values) => output.problem(print(values)),
-    error: (...values) => output.problem(print(values)),
+    log: (...values) => info(print(values)),
+    info: (...values) => info(print(values)),
+    debug: (...values) => info(print(values)),
+    dirxml: (...values) => info(print(values)),
+    dir: (value) => info(typeof value === 'string' ? value : textWith(shown, value)),
+    warn: (...values) => problem(print(values)),
+    error: (...values) => problem(print(values)),
+    assert: (condition, ...values) => {
+      if (condition) return;
+      problem(`Assertion failed${values.length ? `: ${print(values)}` : ': console.assert'}`);
+    },
+    trace: (...values) => {
+      const frames = pageFrames(new Error().stack).map((frame) => `    ${frame}`);
+      info([values.length ? print(values) : 'console.trace', ...frames].join('\n'));
+    },
+    table: (data, columns) => {
+      if (((typeof data !== 'object' || data === null) && typeof data !== 'function') || util.types.isProxy(data)) {
+        info(print([data]));
+        return;
+      }
+      const names = Array.isArray(columns) ? Array.from(columns, (name) => realm.string(name)) : undefined;
+      info(table(shown, data, names));
+    },
+    group: (...values) => {
+      info(values.length ? print(values) : 'console.group');
+      indent += '  ';
+    },
+    groupCollapsed: (...values) => {
+      info(values.length ? print(values) : 'console.groupCollapsed');
+      indent += '  ';
+    },
+    groupEnd: () => { indent = indent.slice(2); },
+    time: (name) => {
+      const key = label(name);
+      if (timers.has(key)) problem(`Timer '${key}' already exists`);
+      else timers.set(key, now());
+    },
+    timeLog: (name, ...values) => {
+      const key = label(name);
+      if (!timers.has(key)) problem(`Timer '${key}' does not exist`);
+      else info([elapsed(key), ...(values.length ? [print(values)] : [])].join(' '));
+    },
+    timeEnd: (name) => {
+      const key = label(name);
+      if (!timers.has(key)) {
+        problem(`Timer '${key}' does not exist`);
+        return;
+      }
+      info(elapsed(key));
+      timers.delete(key);
+    },
+    count: (name) => {
+      const key = label(name);
+      counts.set(key, (counts.get(key) || 0) + 1);
+      info(`${key}: ${counts.get(key)}`);
+    },
+    countReset: (name) => {
+      const key = label(name);
+      if (!counts.has(key)) problem(`Count for '${key}' does not exist`);
+      else counts.set(key, 0);
+    },
   });
   Object.defineProperty(window, 'console', { value: console, configurable: true, writable: true });
 }

@@ -65,4 +65,16 @@ function pagePlace(stack) {
   return '';
 }
 
-module.exports = { pagePlace, placeAt, shown, servePlaces };
+// The frames of a stack that are the page's own, as "at NAME (FILE:LINE:COLUMN)".
+function pageFrames(stack) {
+  const frames = [];
+  for (const line of String(stack || '').split('\n')) {
+    const match = /^\s*at (?:(.*?) \()?(.+?):(\d+):(\d+)\)?$/.exec(line);
+    if (!match || !isPagePlace(shown(match[2]))) continue;
+    const place = `${shown(match[2])}:${match[3]}:${match[4]}`;
+    frames.push(match[1] ? `at ${match[1]} (${place})` : `at ${place}`);
+  }
+  return frames;
+}
+
+module.exports = { pagePlace, pageFrames, placeAt, shown, servePlaces };

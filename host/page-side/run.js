@@ -134,7 +134,7 @@ class Run {
     this.objects.channel = this.channel;
     navigator.install(window, realm, this.discovered);
     pageConsole.install(window, realm, this.output,
-      (value) => (this.objects.wrapperIds.has(value) ? '[object HTMLEmbedElement]' : ''));
+      (value) => (this.objects.wrapperIds.has(value) ? '[object HTMLEmbedElement]' : ''), () => this.clock.now());
     dialogs.install(window, realm, { output: this.output, depart: () => { this.departed = true; } });
     this.cases = pageTests.install(window, realm, this.output, (place, fn) => this.guarded(place, fn));
     this.errors.claim = (failure, place) => this.cases.claim(failure, place);
