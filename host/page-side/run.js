@@ -59,6 +59,7 @@ class Run {
     // Counts the page's work that the host runs on later turns (its
     // requests), so that a case awaiting it is not taken for stuck.
     this.activity = 0;
+    this.notices = new Set();
   }
 
   // The plug-in side ended at once: its standard error told where.
@@ -122,6 +123,11 @@ class Run {
   // of it made in the page's own realm.
   install(window) {
     this.window = window;
+    // The host fires its events as a browser does, with the window's own
+    // Event and dispatch, whatever the page later gives those names.
+    const { Event } = window;
+    const { dispatchEvent } = window.EventTarget.prototype;
+    this.fire = (target, type, init) => Reflect.apply(dispatchEvent, target, [new Event(type, init)]);
     const realm = new PageRealm(window);
     this.realm = realm;
     if (escapedForTest()) Object.assign(window, { process, require });
@@ -248,6 +254,10 @@ class Run {
         return;
       }
       if (this.ended) return;
+      if (error.type === 'not implemented') {
+        this.notice(error.message);
+        return;
+      }
       if (error.detail instanceof MissingResource) {
         this.errors.report(`${error.message}: ${error.detail.message}`, error.detail.place);
       } else if (error.type === 'resource loading' || /Could not load script/.test(error.message)) {
@@ -287,6 +297,15 @@ class Run {
     }
     await this.runTime();
     return this.leave();
+  }
+
+  // jsdom lacks a feature that browsers have: it says so, and its API
+  // answers as jsdom answers (getContext gives null). It is no error of the
+  // page's, and is named once.
+  notice(message) {
+    if (this.notices.has(message)) return;
+    this.notices.add(message);
+    this.output.problem(`host: ${message} (jsdom lacks it; the page goes on)`);
   }
 
   refuse(why) {
@@ -478,8 +497,7 @@ class Run {
       this.waits.abandon();
       this.cases.stop(this.closing ? 'the page closed its window while it ran' : 'the page was left while it ran');
       for (const type of ['beforeunload', 'unload']) {
-        this.guarded(`the page's ${type} handlers`,
-          () => window.dispatchEvent(new window.Event(type, { cancelable: type === 'beforeunload' })));
+        this.guarded(`the page's ${type} handlers`, () => this.fire(window, type, { cancelable: type === 'beforeunload' }));
       }
     }
     return this.teardown();
