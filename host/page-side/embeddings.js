@@ -21,6 +21,18 @@ function dimension(text, fallback) {
   return Math.min(Number(match[1]), 32767);
 }
 
+// Pixels of each length unit that needs no layout to resolve: the absolute
+// ones at 96 a inch, and em and rem of the default 16px font.
+const UnitPixels = { px: 1, in: 96, cm: 96 / 2.54, mm: 96 / 25.4, q: 96 / 101.6, pt: 96 / 72, pc: 16, em: 16, rem: 16 };
+
+// An inline style's length in whole pixels, or null where it needs a layout
+// (a percentage, auto, the viewport's units) or is not set.
+function styleLength(text) {
+  const match = /^\s*(\d*\.?\d+)([a-z]+)\s*$/i.exec(text || '');
+  const scale = match && UnitPixels[match[2].toLowerCase()];
+  return scale ? Math.min(Math.round(Number(match[1]) * scale), 32767) : null;
+}
+
 class Embeddings {
   constructor(window, realm, { mimeType, objects, channel, output, place, end }) {
     this.window = window;
@@ -37,8 +49,13 @@ class Embeddings {
     this.internal = 0;
     this.observer = new window.MutationObserver(() => this.sync());
     this.observer.observe(window.document, {
-      childList: true, subtree: true, attributes: true, attributeFilter: ['type', 'width', 'height', 'classid'],
+      childList: true, subtree: true, attributes: true, attributeFilter: ['type', 'width', 'height', 'style', 'classid'],
     });
+    // The element's inline style as jsdom keeps it, read with jsdom's own
+    // functions, whatever the page later puts in their place.
+    const style = Object.getOwnPropertyDescriptor(window.HTMLElement.prototype, 'style').get;
+    const { getPropertyValue } = window.CSSStyleDeclaration.prototype;
+    this.styleOf = (element, name) => getPropertyValue.call(style.call(element), name);
     this.installScriptable();
   }
 
@@ -102,9 +119,18 @@ class Embeddings {
     return `<${element.localName}${id !== null ? ` id="${id}"` : ''}>`;
   }
 
+  // The size a browser gives the element without a layout: its inline
+  // style's, else its attributes'.
+  sizeOf(element) {
+    const [width, height] = [['width', DefaultWidth], ['height', DefaultHeight]].map(([name, fallback]) => {
+      const styled = styleLength(this.styleOf(element, name));
+      return styled !== null ? styled : dimension(element.getAttribute(name), fallback);
+    });
+    return { width, height };
+  }
+
   create(element) {
-    const width = dimension(element.getAttribute('width'), DefaultWidth);
-    const height = dimension(element.getAttribute('height'), DefaultHeight);
+    const { width, height } = this.sizeOf(element);
     const [id, object, failure, windowWidth, windowHeight] =
       this.channel.request(Message.New, [width, height, ...Embeddings.argumentsOf(element)]);
     const name = `${Embeddings.nameOf(element)} of ${this.place(element)}`;
@@ -119,8 +145,7 @@ class Embeddings {
   }
 
   resize(embedding, element) {
-    const width = dimension(element.getAttribute('width'), DefaultWidth);
-    const height = dimension(element.getAttribute('height'), DefaultHeight);
+    const { width, height } = this.sizeOf(element);
     if (width === embedding.width && height === embedding.height) return;
     embedding.width = width;
     embedding.height = height;
