@@ -137,6 +137,10 @@ function sandboxRefused() {
 }
 
 function permissionFlags(options, side, note, image) {
+  if (escapedForTest()) {
+    noteOnce(note, `host: the page side runs without Node.js's permission model (${EscapedMark}=1, a test of the walls beyond it)`);
+    return [];
+  }
   const flags = process.allowedNodeEnvironmentFlags;
   if (!flags.has('--experimental-permission')) {
     noteOnce(note, `host: the page side runs without Node.js's permission model (Node.js ${process.version} has none); `
@@ -171,7 +175,8 @@ function pageSideCommand(script, args, options, side, note) {
 const Passed = ['PATH', 'LANG', 'LC_ALL', 'LC_CTYPE', 'TZ'];
 // The tests of the walls beyond the page's realm assume that a page got out
 // of it: with this set to 1, the page side hands the page its own `process`
-// and `require`, and what still holds is what those tests check.
+// and `require`, and runs without Node.js's permission model, so that what
+// still holds is the sandbox, which those tests check.
 const EscapedMark = 'NPMORVANE_TEST_ESCAPED';
 
 function escapedForTest() {
