@@ -108,7 +108,7 @@ function sandboxOptions(readOnly, writable, command) {
       if (at === path.dirname(at)) return;
     }
   };
-  for (const file of mounted) makes(path.dirname(file));
+  for (const file of [...mounted, ...(zone.link.length ? [LocalTime] : [])]) makes(path.dirname(file));
   const cwd = process.cwd();
   makes(cwd);
   return [...Sandbox.slice(1), ...bound.flatMap((file) => ['--ro-bind', file, file]),
