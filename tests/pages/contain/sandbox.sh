@@ -5,7 +5,7 @@
 # the machine's: escaped.html's cases, against a listener that this test
 # starts on 127.0.0.1, which must see no connection. And a page side that
 # its page kills is a crash of the run's, status 3, from within the sandbox
-# too.
+# too; and the page keeps the machine's time zone.
 #   sandbox.sh NODE PAGE_SIDE PLUGIN_SIDE
 set -euo pipefail
 node=$1 page_side=$2 plugin_side=$3
@@ -50,4 +50,20 @@ NPMORVANE_TEST_ESCAPED=1 "$node" "$page_side" "--plugin-side=$plugin_side" --no-
 status=$?
 set -e
 [ "$status" -eq 3 ] || fail "a page side killed by its page ended the run with status $status, not 3"
-echo "sandbox: the escaped page reached nothing of the machine's"
+
+# On a machine whose time zone is Europe/Berlin (its /etc of only that link,
+# in a bwrap of this test's), the page's dates are in that zone, as outside.
+cat > "$work/zone.html" <<'PAGE'
+<!DOCTYPE html>
+<script>
+test('the page has the machine\'s time zone', function () { assert.equal(new Date(2026, 6, 1).getTimezoneOffset(), -120); });
+</script>
+PAGE
+set +e
+output=$(bwrap --dev-bind / / --tmpfs /etc --symlink /usr/share/zoneinfo/Europe/Berlin /etc/localtime \
+  env -u TZ "$node" "$page_side" "--plugin-side=$plugin_side" --no-plugin "$work/zone.html" 2>&1)
+status=$?
+set -e
+echo "$output"
+[ "$status" -eq 0 ] && grep -q "^1 passed, 0 failed$" <<<"$output" || fail "the page did not have the machine's time zone"
+echo "sandbox: the escaped page reached nothing of the machine's, its killed page side was a crash, and a page kept the machine's time zone"
