@@ -127,7 +127,8 @@ async function supervise(script, args, options, sink = null) {
     }
     return 3;
   }
-  if (sideStatus === 3 || code === null) return 3;
+  // A page side ended by a signal (bwrap tells one as 128 and its number).
+  if (sideStatus === 3 || code === null || code > 128) return 3;
   return code;
 }
 
