@@ -21,7 +21,26 @@ const Preloaded = ['jsdom', 'jsdom/lib/jsdom/browser/Window', 'jsdom/lib/jsdom/l
   'jsdom/lib/jsdom/living/window/Location-impl', 'jsdom/lib/jsdom/living/nodes/HTMLFormElement-impl',
   'jsdom/lib/jsdom/living/nodes/HTMLAnchorElement-impl', 'jsdom/lib/jsdom/living/nodes/HTMLAreaElement-impl',
   'whatwg-url', 'data-urls', '@sinonjs/fake-timers'];
-const Names = ['exports', 'require', 'module', '__filename', '__dirname', 'process', 'Buffer', 'console'];
+const Names = ['exports', 'require', 'module', '__filename', '__dirname', 'process', 'Buffer', 'console',
+  'setTimeout', 'clearTimeout'];
+
+// jsdom defers some of the page's own work with Node's timers (a followed
+// link, postMessage, a storage event, a frame's timers): in its DOM's
+// modules those timers are the page's clock once the page has one, so that
+// the work runs in order with the page's timers, as the page's time goes.
+// Its resource loading and its own network code keep Node's.
+const PageWork = /[\\/]jsdom[\\/]lib[\\/]jsdom[\\/](living[\\/](?!xhr[\\/])|browser[\\/]Window\.js$)/;
+const pageWork = { clock: null };
+const deferred = {
+  setTimeout: (fn, ms, ...args) => (pageWork.clock ? pageWork.clock.setTimeout(fn, ms, ...args) : setTimeout(fn, ms, ...args)),
+  clearTimeout: (timer) => (typeof timer === 'number' && pageWork.clock ? pageWork.clock.clearTimeout(timer) : clearTimeout(timer)),
+};
+const real = { setTimeout, clearTimeout };
+
+// Puts the deferred work of jsdom's DOM on the page's (fake) clock.
+function deferPageWork(clock) {
+  pageWork.clock = clock;
+}
 
 // Node.js's console, which the global holds until the page runs.
 const libraryConsole = console;
@@ -53,8 +72,9 @@ function loader(builtinFor = (name) => builtin(`node:${name}`), packageFor = nul
     } else {
       const source = fs.readFileSync(file, 'utf8').replace(/^#!.*/, '');
       const body = vm.compileFunction(source, Names, { filename: file });
+      const timers = PageWork.test(file) ? deferred : real;
       body.call(module.exports, module.exports, requireFrom(module), module, file, path.dirname(file),
-        process, Buffer, libraryConsole);
+        process, Buffer, libraryConsole, timers.setTimeout, timers.clearTimeout);
     }
     module.loaded = true;
     return module.exports;
@@ -72,4 +92,4 @@ function loadLibraries(required = loader()) {
   for (const request of Preloaded) required(request);
 }
 
-module.exports = { loadLibraries, loader };
+module.exports = { loadLibraries, loader, deferPageWork };

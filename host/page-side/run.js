@@ -32,6 +32,7 @@ const { AddressPolicy } = require('./addresses');
 const { PageRealm } = require('./realm');
 const stackTraces = require('./stack-traces');
 const { fixState } = require('./jsdom-state');
+const { deferPageWork } = require('./libraries');
 const network = require('./network');
 const { shown, placeAt, servePlaces } = require('./places');
 const navigator = require('./navigator');
@@ -169,6 +170,7 @@ class Run {
       onPosted: () => this.schedulePump(),
     });
     this.clock = new PageClock(window, realm);
+    deferPageWork(this.clock.clock);
     this.waits = new Waits(window, realm, this.clock, (condition) => this.check(condition));
     // window.close() leaves the page as a browser closes its window, once
     // the code that called it has run; jsdom's own close is the host's, at
