@@ -119,12 +119,9 @@ class Run {
   // of it made in the page's own realm.
   install(window) {
     this.window = window;
-    const realm = new PageRealm(window);
+    const realm = this.realmOf(window);
     this.realm = realm;
     if (escapedForTest()) Object.assign(window, { process, require });
-    // A fault of the host's own: the page gets an error of its own realm,
-    // and the run ends with status 3, as the host's.
-    realm.onHostFault = (error) => this.output.faultOfHost(error.message);
     this.objects = new Objects(window, realm, this.options.numbers);
     this.objects.channel = this.channel;
     navigator.install(window, realm, this.discovered);
@@ -169,6 +166,21 @@ class Run {
       this.closing = true;
       this.output.host('the page closed its window (window.close()); it is left as a browser leaves it');
     });
+    this.coverErrors(window);
+  }
+
+  // The host's functions for a window of the page's, in its realm.
+  realmOf(window) {
+    const realm = new PageRealm(window);
+    // A fault of the host's own: the page gets an error of its own realm,
+    // and the run ends with status 3, as the host's.
+    realm.onHostFault = (error) => this.output.faultOfHost(error.message);
+    return realm;
+  }
+
+  // What a window's code leaves uncaught (its listeners', its timers', its
+  // scripts') is the page's error, at its place.
+  coverErrors(window) {
     window.addEventListener('error', (event) => {
       event.preventDefault();
       // What the run threw to end itself is no error of the page's.
@@ -182,14 +194,19 @@ class Run {
     });
   }
 
-  // A frame's window (an iframe's) asks the same policy for its requests:
-  // jsdom makes it without the page's options, through this function.
+  // A frame's window (an iframe's) is the page's as its own is: the same
+  // policy for its requests, its timers on the page's clock, its errors
+  // the page's, and its markup's places kept for them. jsdom makes it
+  // without the page's options, through this function.
   coverFrames() {
     const create = jsdomWindows.createWindow;
-    jsdomWindows.createWindow = (...args) => {
-      const frame = create(...args);
+    jsdomWindows.createWindow = (options) => {
+      const frame = create({ ...options, parseOptions: { sourceCodeLocationInfo: true } });
       const window = frame._globalProxy;
-      network.install(window, new PageRealm(window), this.networkOptions);
+      const realm = this.realmOf(window);
+      network.install(window, realm, this.networkOptions);
+      this.clock.cover(window, realm);
+      this.coverErrors(window);
       return frame;
     };
   }
@@ -233,21 +250,7 @@ class Run {
       this.output.problem(`host: cannot read ${o.page}: ${error.message}`);
       return Status.NotStarted;
     }
-    const virtualConsole = new VirtualConsole();
-    virtualConsole.on('jsdomError', (error) => {
-      if (TimeLimit.isTimeOut(error.detail)) {
-        this.stoppedAtTimeLimit(shown(this.options.url ? o.page : pathToFileURL(file).href));
-        return;
-      }
-      if (this.ended) return;
-      if (error.detail instanceof MissingResource) {
-        this.errors.report(`${error.message}: ${error.detail.message}`, error.detail.place);
-      } else if (error.type === 'resource loading' || /Could not load script/.test(error.message)) {
-        this.errors.report(`${error.message}`, '');
-      } else {
-        this.errors.report(error.detail !== undefined ? error.detail : error);
-      }
-    });
+    const virtualConsole = this.virtualConsole(shown(this.options.url ? o.page : pathToFileURL(file).href));
     const loaded = new Promise((resolve) => { this.loadedResolve = resolve; });
     this.policy = new AddressPolicy({ folder: path.dirname(file), root: o.root });
     servePlaces({ address: o.url || pathToFileURL(file).href, file, policy: this.policy });
@@ -279,6 +282,28 @@ class Run {
     }
     await this.runTime();
     return this.leave();
+  }
+
+  // What jsdom tells of the page and its frames, which share it: errors
+  // nothing handled, resources that did not load, what it lacks; `place`
+  // names the page at the time limit.
+  virtualConsole(place) {
+    const virtualConsole = new VirtualConsole();
+    virtualConsole.on('jsdomError', (error) => {
+      if (TimeLimit.isTimeOut(error.detail)) {
+        this.stoppedAtTimeLimit(place);
+        return;
+      }
+      if (this.ended) return;
+      if (error.detail instanceof MissingResource) {
+        this.errors.report(`${error.message}: ${error.detail.message}`, error.detail.place);
+      } else if (error.type === 'resource loading' || /Could not load script/.test(error.message)) {
+        this.errors.report(`${error.message}`, '');
+      } else {
+        this.errors.report(error.detail !== undefined ? error.detail : error);
+      }
+    });
+    return virtualConsole;
   }
 
   refuse(why) {
@@ -326,6 +351,7 @@ class Run {
     this.dom = new JSDOM(ScriptPage, {
       runScripts: 'outside-only',
       pretendToBeVisual: true,
+      virtualConsole: this.virtualConsole(this.options.scripts.map((file) => path.resolve(file)).join(' ')),
       beforeParse: (window) => this.install(window),
     });
     if (this.options.noPlugin) this.window.plugin = null;

@@ -20,35 +20,40 @@ const LongTurn = 100;
 
 class PageClock {
   constructor(window, realm) {
-    this.clock = FakeTimers.withGlobal(window).install({
-      now: Date.now(),
-      toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'requestAnimationFrame',
-        'cancelAnimationFrame'],
-      loopLimit: Number.MAX_SAFE_INTEGER,
-    });
+    this.clock = FakeTimers.withGlobal(window).createClock(Date.now(), Number.MAX_SAFE_INTEGER);
     this.start = this.clock.now;
     this.nesting = 0;
     this.turns = 0;
     this.turnStart = Date.now();
     // The real time of the long turns so far.
     this.drift = 0;
+    this.cover(window, realm);
+  }
+
+  // The page's Date, performance.now() and timer functions in one of its
+  // windows: its own, or a frame's, whose timers run on the same clock, in
+  // turn with the page's. All of them are of that window's realm.
+  cover(window, realm) {
     const now = realm.fn('now', () => this.now());
     Object.defineProperty(window, 'Date', {
       value: realm.evaluate(DateSource, DateFile)(window.Date, now), writable: true, enumerable: false, configurable: true,
     });
     const performance = window.performance;
     const origin = performance.now();
+    const from = this.now();
     Object.defineProperty(performance, 'now', {
-      value: realm.fn('now', () => origin + (this.now() - this.start)), writable: true, enumerable: true, configurable: true,
+      value: realm.fn('now', () => origin + (this.now() - from)), writable: true, enumerable: true, configurable: true,
     });
-    for (const name of ['setTimeout', 'setInterval']) window[name] = this.asBrowsersDo(window, window[name], name === 'setInterval');
-    // The page's timer functions are its realm's, and the fake clock they
-    // carry stays the host's.
-    for (const name of ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'requestAnimationFrame',
-      'cancelAnimationFrame']) {
-      const timer = window[name];
-      window[name] = realm.fn(name, (...args) => timer.apply(window, args));
-    }
+    const fake = this.clock;
+    const timers = {
+      setTimeout: this.asBrowsersDo(window, fake.setTimeout, false),
+      setInterval: this.asBrowsersDo(window, fake.setInterval, true),
+      requestAnimationFrame: (callback) => fake.requestAnimationFrame(this.whileOpen(window, {}, callback)),
+      clearTimeout: fake.clearTimeout,
+      clearInterval: fake.clearInterval,
+      cancelAnimationFrame: fake.cancelAnimationFrame,
+    };
+    for (const name of Object.keys(timers)) window[name] = realm.fn(name, timers[name]);
   }
 
   // As browsers set timers: a text instead of a function runs as a script
@@ -69,11 +74,23 @@ class PageClock {
       clock.clock.duringTick = false;
       const timer = { level };
       try {
-        timer.id = fake.call(window, clock.nested(timer, run, repeats), ms, ...args);
+        timer.id = fake(clock.nested(timer, clock.whileOpen(window, timer, run), repeats), ms, ...args);
         return timer.id;
       } finally {
         clock.clock.duringTick = duringTick;
       }
+    };
+  }
+
+  // The timer's callback while its window is open: a closed window's (a
+  // removed frame's) timers no longer run, as jsdom's own do not, and an
+  // interval of it is cleared.
+  whileOpen(window, timer, run) {
+    const clock = this;
+    return function (...given) {
+      if (window._document) return run.apply(this, given);
+      if (clock.clock.timers) delete clock.clock.timers[timer.id];
+      return undefined;
     };
   }
 
