@@ -475,7 +475,7 @@ class Run {
     let result = {};
     this.guarded('the condition of an until()', () => {
       try {
-        result = { value: condition() };
+        result = { value: this.realm.read.apply(condition, undefined, []) };
       } catch (error) {
         result = { threw: true, error };
       }

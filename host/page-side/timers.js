@@ -46,28 +46,35 @@ class PageClock {
     });
     const fake = this.clock;
     const timers = {
-      setTimeout: this.asBrowsersDo(window, fake.setTimeout, false),
-      setInterval: this.asBrowsersDo(window, fake.setInterval, true),
-      requestAnimationFrame: (callback) => fake.requestAnimationFrame(this.whileOpen(window, {}, callback)),
-      clearTimeout: fake.clearTimeout,
-      clearInterval: fake.clearInterval,
-      cancelAnimationFrame: fake.cancelAnimationFrame,
+      setTimeout: this.asBrowsersDo(window, realm, fake.setTimeout, false),
+      setInterval: this.asBrowsersDo(window, realm, fake.setInterval, true),
+      requestAnimationFrame: (callback) => {
+        // fake-timers would run a text in Node's realm.
+        if (typeof callback !== 'function') {
+          throw realm.error('TypeError', "Failed to execute 'requestAnimationFrame' on 'Window': The callback provided as parameter 1 is not a function.");
+        }
+        return fake.requestAnimationFrame(this.whileOpen(window, {}, callback));
+      },
+      clearTimeout: (handle) => this.clear(realm, handle, ['Timeout', 'Interval']),
+      clearInterval: (handle) => this.clear(realm, handle, ['Timeout', 'Interval']),
+      cancelAnimationFrame: (handle) => this.clear(realm, handle, ['AnimationFrame']),
     };
     for (const name of Object.keys(timers)) window[name] = realm.fn(name, timers[name]);
   }
 
-  // As browsers set timers: a text instead of a function runs as a script
-  // of the page, and once timers nest more than five deep each waits at
-  // least 4 ms.
+  // As browsers set timers: the delay, and a text instead of a function,
+  // converted when the timer is set; the text runs as a script of the page,
+  // and once timers nest more than five deep each waits at least 4 ms.
   // An interval nests one level deeper each time it runs, so that one of
   // less than 4 ms waits 4 ms from its fifth run on.
-  asBrowsersDo(window, fake, repeats) {
+  asBrowsersDo(window, realm, fake, repeats) {
     const clock = this;
     return function (handler, delay, ...args) {
       const level = clock.nesting + 1;
-      let ms = Math.max(0, Number(delay) || 0);
+      let ms = Math.max(0, realm.number(delay) || 0);
       if (level > 5 && ms < 4) ms = 4;
-      const run = typeof handler === 'function' ? handler : () => window.eval(String(handler));
+      const source = typeof handler === 'function' ? null : realm.string(handler);
+      const run = source === null ? handler : () => window.eval(source);
       // fake-timers puts a 0 ms timer set by a running timer 1 ms later;
       // a browser runs it at the same time, after those already due.
       const duringTick = clock.clock.duringTick;
@@ -92,6 +99,15 @@ class PageClock {
       if (clock.clock.timers) delete clock.clock.timers[timer.id];
       return undefined;
     };
+  }
+
+  // As browsers clear a timer: the id converted as a number, and one of no
+  // timer of these kinds passed over (fake-timers would throw, or warn on
+  // the host's console).
+  clear(realm, handle, kinds) {
+    const id = realm.number(handle);
+    const timer = this.clock.timers && this.clock.timers[id];
+    if (timer && kinds.includes(timer.type)) delete this.clock.timers[id];
   }
 
   // The timer's callback, which runs at its nesting level.
