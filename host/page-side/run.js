@@ -125,8 +125,7 @@ class Run {
     this.objects = new Objects(window, realm, this.options.numbers);
     this.objects.channel = this.channel;
     navigator.install(window, realm, this.discovered);
-    pageConsole.install(window, realm, this.output,
-      (value) => (this.objects.wrapperIds.has(value) ? '[object HTMLEmbedElement]' : ''));
+    this.installConsole(window, realm);
     dialogs.install(window, realm, { output: this.output, depart: () => { this.departed = true; } });
     this.cases = pageTests.install(window, realm, this.output, (place, fn) => this.guarded(place, fn));
     this.errors.claim = (failure, place) => this.cases.claim(failure, place);
@@ -169,6 +168,12 @@ class Run {
     this.coverErrors(window);
   }
 
+  // The page's console, in its window and its frames'.
+  installConsole(window, realm) {
+    pageConsole.install(window, realm, this.output,
+      (value) => (this.objects.wrapperIds.has(value) ? '[object HTMLEmbedElement]' : ''));
+  }
+
   // The host's functions for a window of the page's, in its realm.
   realmOf(window) {
     const realm = new PageRealm(window);
@@ -195,9 +200,9 @@ class Run {
   }
 
   // A frame's window (an iframe's) is the page's as its own is: the same
-  // policy for its requests, its timers on the page's clock, its errors
-  // the page's, and its markup's places kept for them. jsdom makes it
-  // without the page's options, through this function.
+  // policy for its requests, its timers on the page's clock, its console
+  // and errors the page's, and its markup's places kept for them. jsdom
+  // makes it without the page's options, through this function.
   coverFrames() {
     const create = jsdomWindows.createWindow;
     jsdomWindows.createWindow = (options) => {
@@ -206,6 +211,7 @@ class Run {
       const realm = this.realmOf(window);
       network.install(window, realm, this.networkOptions);
       this.clock.cover(window, realm);
+      this.installConsole(window, realm);
       this.coverErrors(window);
       return frame;
     };

@@ -1,12 +1,14 @@
 // A frame's code is the page's: what its listener and its timer leave
-// uncaught are the page's errors, at their lines, and its timers run on the
-// page's clock, in turn with the page's own.
+// uncaught are the page's errors, at their lines, its console prints as the
+// page's does, and its timers run on the page's clock, in turn with the
+// page's own.
 var frame = document.createElement("iframe");
 document.body.appendChild(frame);
 var inner = frame.contentWindow;
 inner.addEventListener("ping", function () { throw new Error("the frame's listener"); });
 inner.dispatchEvent(new inner.Event("ping"));
 inner.setTimeout(function () { throw new TypeError("the frame's timer"); }, 5000);
+inner.console.log("the frame's console:", [1, "two"]);
 
 test("a frame's timer runs at its time on the page's clock", async function () {
     var start = Date.now();
