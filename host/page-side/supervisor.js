@@ -45,7 +45,7 @@ function quoted(text) {
 }
 
 // The run's state from its JSON lines, each of which tells what changed;
-// onChange(state, told) hears of each, with what that line told.
+// onChange(told) hears of each, with what that line told.
 class RunState {
   constructor(onChange) { this.partial = ''; this.state = {}; this.onChange = onChange; }
 
@@ -62,7 +62,7 @@ class RunState {
       }
       if (told === null || typeof told !== 'object') continue;
       Object.assign(this.state, told);
-      this.onChange(this.state, told);
+      this.onChange(told);
     }
   }
 }
@@ -107,7 +107,7 @@ async function supervise(script, args, options, sink = null) {
     clearTimeout(timer);
     timer = setTimeout(() => { stuck = true; child.kill('SIGKILL'); }, Math.max(0, at - Date.now()));
   };
-  const state = new RunState((now, told) => {
+  const state = new RunState((told) => {
     if (!begun) {
       begun = true;
       arm(Date.now() + (options.timeout + Grace) * 1000);
