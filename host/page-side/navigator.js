@@ -33,7 +33,7 @@ function listLike(realm, items, key) {
   });
   const values = realm.array(items);
   realm.defineProperty(list, 'length', { value: items.length });
-  realm.defineProperty(list, 'item', { value: realm.fn('item', (i) => items[i] || null) });
+  realm.defineProperty(list, 'item', { value: realm.fn('item', (i) => items[realm.number(i)] || null) });
   realm.defineProperty(list, 'namedItem', { value: realm.fn('namedItem', (name) => items.find((item) => item[key] === name) || null) });
   realm.defineProperty(list, Symbol.iterator, { value: realm.fn('values', () => values[Symbol.iterator]()) });
   return list;

@@ -13,6 +13,11 @@ const parseDataURL = require('data-urls');
 
 const SourceFile = path.join(__dirname, 'in-page', 'network.js');
 const Source = fs.readFileSync(SourceFile, 'utf8');
+// Node's own readers of a typed array's bytes, which no page can change as
+// it can change its realm's getters.
+const TypedArray = Object.getPrototypeOf(Uint8Array.prototype);
+const [bufferOf, offsetOf, lengthOf] = ['buffer', 'byteOffset', 'byteLength']
+  .map((name) => Object.getOwnPropertyDescriptor(TypedArray, name).get);
 
 function bytesOf(policy, address) {
   const decision = policy.decide(address);
@@ -49,8 +54,9 @@ function install(window, realm, { policy, output, refuse, later }) {
     later(fn) {
       later(() => fn());
     },
+    // A body's bytes, a Uint8Array of the page's realm code.
     decode(bytes) {
-      return Buffer.from(bytes.buffer, bytes.byteOffset, bytes.byteLength).toString('utf8');
+      return Buffer.from(bufferOf.call(bytes), offsetOf.call(bytes), lengthOf.call(bytes)).toString('utf8');
     },
   });
   const made = realm.evaluate(Source, SourceFile)(window, host);

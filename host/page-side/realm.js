@@ -11,6 +11,7 @@
 // runs, so that what it captures is the page realm's own.
 const Maker = `(function () {
   'use strict';
+  const hasOwn = Object.prototype.hasOwnProperty;
   return {
     // A function of the page's realm that calls host(this, args). A method
     // as browsers give them: no prototype, not a constructor.
@@ -20,6 +21,21 @@ const Maker = `(function () {
     // A function of the page's realm to stand as a Proxy's target.
     target() {
       return function () {};
+    },
+    // The host's conversions and reads of the page's values, made in the
+    // page's realm as a browser's own functions make them there: what they
+    // throw (a Symbol as a text, a revoked Proxy read) is the page's own.
+    read: {
+      text(value) { return \`\${value}\`; },
+      number(value) { return +value; },
+      member(object, key) { return object[key]; },
+      isInstance(value, type) { return value instanceof type; },
+      hasOwn(object, key) { return hasOwn.call(object, key); },
+      apply: Reflect.apply,
+      isArray: Array.isArray,
+      prototypeOf: Object.getPrototypeOf,
+      keys: Object.keys,
+      String,
     },
   };
 })()`;
@@ -32,6 +48,9 @@ class PageRealm {
   constructor(window) {
     this.window = window;
     this.maker = window.eval(`${Maker}\n//# sourceURL=${__filename}`);
+    // The host's code converts and reads the page's values through these
+    // where that could throw: an error of Node's realm is the host's fault.
+    this.read = this.maker.read;
     // The page may replace its globals later; the host keeps the originals.
     this.Object = window.Object;
     this.Array = window.Array;
@@ -69,16 +88,13 @@ class PageRealm {
     return value;
   }
 
-  // A page value converted to a text as a browser's own functions convert
-  // it: what the conversion throws is the page's, as it would be there.
-  string(value) {
-    try {
-      return String(value);
-    } catch (thrown) {
-      if (thrown instanceof Error) throw this.error(thrown instanceof TypeError ? 'TypeError' : 'Error', thrown.message);
-      throw thrown;
-    }
-  }
+  // A page value converted as a browser's own functions convert it, to a
+  // text or a number: what the conversion throws is the page's, as it
+  // would be there (a Symbol, a BigInt as a number, an object that has no
+  // primitive value).
+  string(value) { return this.read.text(value); }
+
+  number(value) { return this.read.number(value); }
 
   // Runs a host function for the page: its value, or the page-realm error.
   guarded(fn) {

@@ -129,19 +129,13 @@ class Run {
     const { Event } = window;
     const { dispatchEvent } = window.EventTarget.prototype;
     this.fire = (target, type, init) => Reflect.apply(dispatchEvent, target, [new Event(type, init)]);
-    const realm = new PageRealm(window);
+    const realm = this.realmOf(window);
     this.realm = realm;
     if (escapedForTest()) Object.assign(window, { process, require });
-    stackTraces.install(window, realm);
-    fixState(window);
-    // A fault of the host's own: the page gets an error of its own realm,
-    // and the run ends with status 3, as the host's.
-    realm.onHostFault = (error) => this.output.faultOfHost(error.message);
     this.objects = new Objects(window, realm, this.options.numbers);
     this.objects.channel = this.channel;
     navigator.install(window, realm, this.discovered);
-    pageConsole.install(window, realm, this.output,
-      (value) => (this.objects.wrapperIds.has(value) ? '[object HTMLEmbedElement]' : ''), () => this.clock.now());
+    this.installConsole(window, realm);
     dialogs.install(window, realm, { output: this.output, depart: () => { this.departed = true; } });
     this.cases = pageTests.install(window, realm, this.output, (place, fn) => this.guarded(place, fn));
     this.errors.claim = (failure, place) => this.cases.claim(failure, place);
@@ -182,6 +176,29 @@ class Run {
       this.closing = true;
       this.output.host('the page closed its window (window.close()); it is left as a browser leaves it');
     });
+    this.coverErrors(window);
+  }
+
+  // The page's console, in its window and its frames'.
+  installConsole(window, realm) {
+    pageConsole.install(window, realm, this.output,
+      (value) => (this.objects.wrapperIds.has(value) ? '[object HTMLEmbedElement]' : ''), () => this.clock.now());
+  }
+
+  // The host's functions for a window of the page's, in its realm.
+  realmOf(window) {
+    const realm = new PageRealm(window);
+    stackTraces.install(window, realm);
+    fixState(window);
+    // A fault of the host's own: the page gets an error of its own realm,
+    // and the run ends with status 3, as the host's.
+    realm.onHostFault = (error) => this.output.faultOfHost(error.message);
+    return realm;
+  }
+
+  // What a window's code leaves uncaught (its listeners', its timers', its
+  // scripts') is the page's error, at its place.
+  coverErrors(window) {
     window.addEventListener('error', (event) => {
       event.preventDefault();
       // What the run threw to end itself is no error of the page's.
@@ -195,17 +212,20 @@ class Run {
     });
   }
 
-  // A frame's window (an iframe's) asks the same policy for its requests:
-  // jsdom makes it without the page's options, through this function.
+  // A frame's window (an iframe's) is the page's as its own is: the same
+  // policy for its requests, its timers on the page's clock, its console
+  // and errors the page's, and its markup's places kept for them. jsdom
+  // makes it without the page's options, through this function.
   coverFrames() {
     const create = jsdomWindows.createWindow;
-    jsdomWindows.createWindow = (...args) => {
-      const frame = create(...args);
+    jsdomWindows.createWindow = (options) => {
+      const frame = create({ ...options, parseOptions: { sourceCodeLocationInfo: true } });
       const window = frame._globalProxy;
-      const realm = new PageRealm(window);
-      stackTraces.install(window, realm);
-      fixState(window);
+      const realm = this.realmOf(window);
       network.install(window, realm, this.networkOptions);
+      this.clock.cover(window, realm);
+      this.installConsole(window, realm);
+      this.coverErrors(window);
       return frame;
     };
   }
@@ -249,25 +269,7 @@ class Run {
       this.output.problem(`host: cannot read ${o.page}: ${error.message}`);
       return Status.NotStarted;
     }
-    const virtualConsole = new VirtualConsole();
-    virtualConsole.on('jsdomError', (error) => {
-      if (TimeLimit.isTimeOut(error.detail)) {
-        this.stoppedAtTimeLimit(shown(this.options.url ? o.page : pathToFileURL(file).href));
-        return;
-      }
-      if (this.ended) return;
-      if (error.type === 'not implemented') {
-        this.notice(error.message);
-        return;
-      }
-      if (error.detail instanceof MissingResource) {
-        this.errors.report(`${error.message}: ${error.detail.message}`, error.detail.place);
-      } else if (error.type === 'resource loading' || /Could not load script/.test(error.message)) {
-        this.errors.report(`${error.message}`, '');
-      } else {
-        this.errors.report(error.detail !== undefined ? error.detail : error);
-      }
-    });
+    const virtualConsole = this.virtualConsole(shown(this.options.url ? o.page : pathToFileURL(file).href));
     const loaded = new Promise((resolve) => { this.loadedResolve = resolve; });
     this.policy = new AddressPolicy({ folder: path.dirname(file), root: o.root });
     servePlaces({ address: o.url || pathToFileURL(file).href, file, policy: this.policy });
@@ -299,6 +301,32 @@ class Run {
     }
     await this.runTime();
     return this.leave();
+  }
+
+  // What jsdom tells of the page and its frames, which share it: errors
+  // nothing handled, resources that did not load, what it lacks; `place`
+  // names the page at the time limit.
+  virtualConsole(place) {
+    const virtualConsole = new VirtualConsole();
+    virtualConsole.on('jsdomError', (error) => {
+      if (TimeLimit.isTimeOut(error.detail)) {
+        this.stoppedAtTimeLimit(place);
+        return;
+      }
+      if (this.ended) return;
+      if (error.type === 'not implemented') {
+        this.notice(error.message);
+        return;
+      }
+      if (error.detail instanceof MissingResource) {
+        this.errors.report(`${error.message}: ${error.detail.message}`, error.detail.place);
+      } else if (error.type === 'resource loading' || /Could not load script/.test(error.message)) {
+        this.errors.report(`${error.message}`, '');
+      } else {
+        this.errors.report(error.detail !== undefined ? error.detail : error);
+      }
+    });
+    return virtualConsole;
   }
 
   // jsdom lacks a feature that browsers have: it says so, and its API
@@ -355,6 +383,7 @@ class Run {
     this.dom = new JSDOM(ScriptPage, {
       runScripts: 'outside-only',
       pretendToBeVisual: true,
+      virtualConsole: this.virtualConsole(this.options.scripts.map((file) => path.resolve(file)).join(' ')),
       beforeParse: (window) => this.install(window),
     });
     if (this.options.noPlugin) this.window.plugin = null;
@@ -478,7 +507,7 @@ class Run {
     let result = {};
     this.guarded('the condition of an until()', () => {
       try {
-        result = { value: condition() };
+        result = { value: this.realm.read.apply(condition, undefined, []) };
       } catch (error) {
         result = { threw: true, error };
       }

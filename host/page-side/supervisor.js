@@ -47,7 +47,7 @@ function quoted(text) {
 }
 
 // The run's state from its JSON lines, each of which tells what changed;
-// onChange(state) hears of each.
+// onChange(told) hears of each, with what that line told.
 class RunState {
   constructor(onChange) { this.partial = ''; this.state = {}; this.onChange = onChange; }
 
@@ -56,12 +56,15 @@ class RunState {
     this.partial = lines.pop();
     for (const line of lines) {
       if (!line) continue;
+      let told;
       try {
-        Object.assign(this.state, JSON.parse(line));
+        told = JSON.parse(line);
       } catch {
         continue;
       }
-      this.onChange(this.state);
+      if (told === null || typeof told !== 'object') continue;
+      Object.assign(this.state, told);
+      this.onChange(told);
     }
   }
 }
@@ -90,25 +93,32 @@ async function supervise(script, args, options, sink = null) {
   const started = side.start(() => child.exitCode === null && child.signalCode === null);
   const drained = side.outputs ? Promise.all(side.outputs.map((output) => output.pump((chunk) => sink.out(output.fd, chunk))))
     : Promise.resolve();
-  // The page side's own limit runs from its deadline, which it tells once
-  // it has started (a start slowed by a loaded machine does not count
-  // against the page); until then, from the start.
+  // The limit is this process's own: the page's time runs from the page
+  // side's first report, which comes before any page code runs (a start
+  // slowed by a loaded machine does not count against the page); until
+  // then, from the start, with its allowance. A deadline the page side
+  // tells may bring the end nearer, never put it off: a page that got out
+  // of its realm can write any line there.
   let stuck = false;
   let timer = null;
-  let deadline = null;
-  const arm = (ms) => {
+  let end = Infinity;
+  let begun = false;
+  const arm = (at) => {
+    if (!(at < end)) return;
+    end = at;
     clearTimeout(timer);
-    timer = setTimeout(() => { stuck = true; child.kill('SIGKILL'); }, Math.max(0, ms));
+    timer = setTimeout(() => { stuck = true; child.kill('SIGKILL'); }, Math.max(0, at - Date.now()));
   };
-  const state = new RunState((now) => {
-    if (now.deadline && now.deadline !== deadline) {
-      deadline = now.deadline;
-      arm(deadline + Grace * 1000 - Date.now());
+  const state = new RunState((told) => {
+    if (!begun) {
+      begun = true;
+      arm(Date.now() + (options.timeout + Grace) * 1000);
     }
+    if (typeof told.deadline === 'number') arm(told.deadline + Grace * 1000);
   });
   child.stdio[StateFd].setEncoding('utf8');
   child.stdio[StateFd].on('data', (chunk) => state.add(chunk));
-  arm((Math.max(options.timeout, StartAllowance) + options.timeout + Grace) * 1000);
+  arm(Date.now() + (Math.max(options.timeout, StartAllowance) + options.timeout + Grace) * 1000);
   const code = await new Promise((resolve) => child.on('close', (status) => resolve(status)));
   clearTimeout(timer);
   await started;

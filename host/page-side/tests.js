@@ -8,22 +8,31 @@ const { textOf, placeOf } = require('./errors');
 // install(...) answers the page's cases (Cases, below).
 function install(window, realm, output, guard) {
   const RegExpOfPage = window.RegExp;
+  const testOfPage = RegExpOfPage.prototype.test;
+  // The page's values are read in its realm: what a read throws (a
+  // revoked Proxy, a trap that breaks the rules) is the page's own error.
+  const read = realm.read;
   // A text in quotes, so that "1" and 1 read apart.
   const show = (value) => (typeof value === 'string' ? JSON.stringify(value) : text(value));
   function fail(message, what) {
-    const error = realm.error('Error', message ? `${message}: ${what}` : what);
+    const error = realm.error('Error', message ? `${realm.string(message)}: ${what}` : what);
     error.name = 'AssertionError';
     throw error;
   }
   const same = (a, b) => a === b || (a !== a && b !== b);
-  const isPlain = (value) => value !== null && typeof value === 'object' &&
-    (Array.isArray(value) || Object.getPrototypeOf(Object.getPrototypeOf(value)) === null);
+  // Arrays and plain objects, those without a prototype too.
+  const isPlain = (value) => {
+    if (value === null || typeof value !== 'object') return false;
+    if (read.isArray(value)) return true;
+    const prototype = read.prototypeOf(value);
+    return prototype === null || read.prototypeOf(prototype) === null;
+  };
   function deepSame(a, b) {
     if (!isPlain(a) || !isPlain(b)) return same(a, b);
-    if (Array.isArray(a) !== Array.isArray(b)) return false;
-    const keys = Object.keys(a);
-    if (keys.length !== Object.keys(b).length) return false;
-    return keys.every((key) => Object.prototype.hasOwnProperty.call(b, key) && deepSame(a[key], b[key]));
+    if (read.isArray(a) !== read.isArray(b)) return false;
+    const keys = read.keys(a);
+    if (keys.length !== read.keys(b).length) return false;
+    return Array.prototype.every.call(keys, (key) => read.hasOwn(b, key) && deepSame(read.member(a, key), read.member(b, key)));
   }
   window.assert = realm.object({
     ok(value, message) {
@@ -36,13 +45,18 @@ function install(window, realm, output, guard) {
       if (!deepSame(actual, expected)) fail(message, `expected ${show(expected)}, got ${show(actual)}`);
     },
     throws(fn, expected, message) {
+      if (typeof fn !== 'function') throw realm.error('TypeError', `assert.throws: fn must be a function, not ${show(fn)}`);
       try {
-        fn();
+        read.apply(fn, undefined, []);
       } catch (error) {
-        const text = error !== null && typeof error === 'object' ? error.message : String(error);
+        const text = error !== null && typeof error === 'object' ? read.member(error, 'message') : read.String(error);
         if (typeof expected === 'string' && text !== expected) fail(message, `expected an error ${show(expected)}, got ${show(text)}`);
-        if (expected instanceof RegExpOfPage && !expected.test(text)) fail(message, `expected an error matching ${expected}, got ${show(text)}`);
-        if (typeof expected === 'function' && !(error instanceof expected)) fail(message, `expected a ${expected.name || 'different error'}, got ${show(String(error))}`);
+        if (read.isInstance(expected, RegExpOfPage) && !read.apply(testOfPage, expected, [text])) {
+          fail(message, `expected an error matching ${show(expected)}, got ${show(text)}`);
+        }
+        if (typeof expected === 'function' && !read.isInstance(error, expected)) {
+          fail(message, `expected a ${read.member(expected, 'name') || 'different error'}, got ${show(read.String(error))}`);
+        }
         return error;
       }
       return fail(message, 'expected an error, but nothing was thrown');

@@ -20,61 +20,94 @@ const LongTurn = 100;
 
 class PageClock {
   constructor(window, realm) {
-    this.clock = FakeTimers.withGlobal(window).install({
-      now: Date.now(),
-      toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'requestAnimationFrame',
-        'cancelAnimationFrame'],
-      loopLimit: Number.MAX_SAFE_INTEGER,
-    });
+    this.clock = FakeTimers.withGlobal(window).createClock(Date.now(), Number.MAX_SAFE_INTEGER);
     this.start = this.clock.now;
     this.nesting = 0;
     this.turns = 0;
     this.turnStart = Date.now();
     // The real time of the long turns so far.
     this.drift = 0;
+    this.cover(window, realm);
+  }
+
+  // The page's Date, performance.now() and timer functions in one of its
+  // windows: its own, or a frame's, whose timers run on the same clock, in
+  // turn with the page's. All of them are of that window's realm.
+  cover(window, realm) {
     const now = realm.fn('now', () => this.now());
     Object.defineProperty(window, 'Date', {
       value: realm.evaluate(DateSource, DateFile)(window.Date, now), writable: true, enumerable: false, configurable: true,
     });
     const performance = window.performance;
     const origin = performance.now();
+    const from = this.now();
     Object.defineProperty(performance, 'now', {
-      value: realm.fn('now', () => origin + (this.now() - this.start)), writable: true, enumerable: true, configurable: true,
+      value: realm.fn('now', () => origin + (this.now() - from)), writable: true, enumerable: true, configurable: true,
     });
-    for (const name of ['setTimeout', 'setInterval']) window[name] = this.asBrowsersDo(window, window[name], name === 'setInterval');
-    // The page's timer functions are its realm's, and the fake clock they
-    // carry stays the host's.
-    for (const name of ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'requestAnimationFrame',
-      'cancelAnimationFrame']) {
-      const timer = window[name];
-      window[name] = realm.fn(name, (...args) => timer.apply(window, args));
-    }
+    const fake = this.clock;
+    const timers = {
+      setTimeout: this.asBrowsersDo(window, realm, fake.setTimeout, false),
+      setInterval: this.asBrowsersDo(window, realm, fake.setInterval, true),
+      requestAnimationFrame: (callback) => {
+        // fake-timers would run a text in Node's realm.
+        if (typeof callback !== 'function') {
+          throw realm.error('TypeError', "Failed to execute 'requestAnimationFrame' on 'Window': The callback provided as parameter 1 is not a function.");
+        }
+        return fake.requestAnimationFrame(this.whileOpen(window, {}, callback));
+      },
+      clearTimeout: (handle) => this.clear(realm, handle, ['Timeout', 'Interval']),
+      clearInterval: (handle) => this.clear(realm, handle, ['Timeout', 'Interval']),
+      cancelAnimationFrame: (handle) => this.clear(realm, handle, ['AnimationFrame']),
+    };
+    for (const name of Object.keys(timers)) window[name] = realm.fn(name, timers[name]);
   }
 
-  // As browsers set timers: a text instead of a function runs as a script
-  // of the page, and once timers nest more than five deep each waits at
-  // least 4 ms.
+  // As browsers set timers: the delay, and a text instead of a function,
+  // converted when the timer is set; the text runs as a script of the page,
+  // and once timers nest more than five deep each waits at least 4 ms.
   // An interval nests one level deeper each time it runs, so that one of
   // less than 4 ms waits 4 ms from its fifth run on.
-  asBrowsersDo(window, fake, repeats) {
+  asBrowsersDo(window, realm, fake, repeats) {
     const clock = this;
     return function (handler, delay, ...args) {
       const level = clock.nesting + 1;
-      let ms = Math.max(0, Number(delay) || 0);
+      let ms = Math.max(0, realm.number(delay) || 0);
       if (level > 5 && ms < 4) ms = 4;
-      const run = typeof handler === 'function' ? handler : () => window.eval(String(handler));
+      const source = typeof handler === 'function' ? null : realm.string(handler);
+      const run = source === null ? handler : () => window.eval(source);
       // fake-timers puts a 0 ms timer set by a running timer 1 ms later;
       // a browser runs it at the same time, after those already due.
       const duringTick = clock.clock.duringTick;
       clock.clock.duringTick = false;
       const timer = { level };
       try {
-        timer.id = fake.call(window, clock.nested(timer, run, repeats), ms, ...args);
+        timer.id = fake(clock.nested(timer, clock.whileOpen(window, timer, run), repeats), ms, ...args);
         return timer.id;
       } finally {
         clock.clock.duringTick = duringTick;
       }
     };
+  }
+
+  // The timer's callback while its window is open: a closed window's (a
+  // removed frame's) timers no longer run, as jsdom's own do not, and an
+  // interval of it is cleared.
+  whileOpen(window, timer, run) {
+    const clock = this;
+    return function (...given) {
+      if (window._document) return run.apply(this, given);
+      if (clock.clock.timers) delete clock.clock.timers[timer.id];
+      return undefined;
+    };
+  }
+
+  // As browsers clear a timer: the id converted as a number, and one of no
+  // timer of these kinds passed over (fake-timers would throw, or warn on
+  // the host's console).
+  clear(realm, handle, kinds) {
+    const id = realm.number(handle);
+    const timer = this.clock.timers && this.clock.timers[id];
+    if (timer && kinds.includes(timer.type)) delete this.clock.timers[id];
   }
 
   // The timer's callback, which runs at its nesting level.

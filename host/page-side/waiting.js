@@ -45,7 +45,7 @@ class Waits {
     });
     window.until = realm.fn('until', (condition, options) => {
       if (typeof condition !== 'function') fail('TypeError', `until: the condition must be a function, not ${show(condition)}`);
-      const given = options === undefined || options === null ? undefined : options.timeout;
+      const given = options === undefined || options === null ? undefined : realm.read.member(options, 'timeout');
       const timeout = given === undefined ? DefaultTimeout : given;
       if (typeof timeout !== 'number' || !(timeout >= 0) || timeout === Infinity) {
         fail('TypeError', `until: the timeout must be a number of milliseconds from 0, not ${show(timeout)}`);

@@ -9,7 +9,19 @@
   'use strict';
   const { URL, EventTarget, Event, DOMException, Promise, TypeError, Uint8Array, JSON } = window;
   const document = window.document;
-  const absolute = (address) => new URL(String(address), document.baseURI).href;
+  // An address of the page's, resolved; one that is none is the page's
+  // error, invalid(text), as browsers throw it (jsdom's URL throws one of
+  // Node's realm).
+  function parsed(address, invalid) {
+    const text = String(address);
+    try {
+      return new URL(text, document.baseURI);
+    } catch {
+      throw invalid(text);
+    }
+  }
+  const absolute = (address, invalid) => parsed(address, invalid).href;
+  const syntaxError = (what) => (text) => new DOMException(`Failed to ${what}: '${text}' is not a valid URL.`, 'SyntaxError');
 
   function utf8(text) {
     const bytes = [];
@@ -34,7 +46,9 @@
       this.redirected = false;
       this.type = 'default';
       if (body === null || body === undefined) bodies.set(this, { text: '', bytes: new Uint8Array(0) });
-      else if (body instanceof Uint8Array) bodies.set(this, { text: null, bytes: body });
+      // A copy, as browsers take a body: read from the array itself,
+      // whatever its getters say.
+      else if (body instanceof Uint8Array) bodies.set(this, { text: null, bytes: new Uint8Array(body) });
       else bodies.set(this, { text: String(body), bytes: null });
     }
 
@@ -69,7 +83,8 @@
 
   function fetch(input) {
     return new Promise((resolve, reject) => {
-      const address = absolute(typeof input === 'string' ? input : input && input.url !== undefined ? input.url : input);
+      const address = absolute(typeof input === 'string' ? input : input && input.url !== undefined ? input.url : input,
+        (text) => new TypeError(`Failed to execute 'fetch' on 'Window': Failed to parse URL from ${text}`));
       const answer = host.read(address);
       if (answer === null) {
         reject(new TypeError('Failed to fetch'));
@@ -125,7 +140,7 @@
 
     open(method, address, async) {
       this.method = String(method).toUpperCase();
-      this.address = absolute(address);
+      this.address = absolute(address, syntaxError("execute 'open' on 'XMLHttpRequest'"));
       this.async = async === undefined ? true : Boolean(async);
       this.sent = false;
       this.aborted = false;
@@ -208,7 +223,7 @@
   class WebSocket extends EventTarget {
     constructor(address) {
       super();
-      const url = new URL(String(address), document.baseURI);
+      const url = parsed(address, syntaxError("construct 'WebSocket'"));
       if (!['ws:', 'wss:', 'http:', 'https:'].includes(url.protocol)) {
         throw new DOMException(`Failed to construct 'WebSocket': The URL's scheme must be either 'http', 'https', 'ws', or 'wss'. '${url.protocol}' is not allowed.`, 'SyntaxError');
       }
@@ -227,7 +242,7 @@
   class EventSource extends EventTarget {
     constructor(address) {
       super();
-      this.url = absolute(address);
+      this.url = absolute(address, syntaxError("construct 'EventSource'"));
       host.refuse(this.url, 'an EventSource');
       this.readyState = 2;
       this.withCredentials = false;
@@ -239,7 +254,7 @@
   handlers(EventSource.prototype, ['open', 'message', 'error']);
 
   function sendBeacon(address) {
-    host.refuse(absolute(address), 'a beacon');
+    host.refuse(absolute(address, (text) => new TypeError(`Failed to execute 'sendBeacon' on 'Navigator': '${text}' is not a valid URL.`)), 'a beacon');
     return false;
   }
 
