@@ -19,13 +19,32 @@ const TypedArray = Object.getPrototypeOf(Uint8Array.prototype);
 const [bufferOf, offsetOf, lengthOf] = ['buffer', 'byteOffset', 'byteLength']
   .map((name) => Object.getOwnPropertyDescriptor(TypedArray, name).get);
 
+// The Content-Type of a served file by its extension, as a common web
+// server's table of types gives it.
+const Types = {
+  html: 'text/html', htm: 'text/html', css: 'text/css', js: 'application/javascript', mjs: 'application/javascript',
+  json: 'application/json', xml: 'text/xml', xsl: 'text/xml', txt: 'text/plain', csv: 'text/csv', svg: 'image/svg+xml',
+  png: 'image/png', jpg: 'image/jpeg', jpeg: 'image/jpeg', gif: 'image/gif', ico: 'image/x-icon', bmp: 'image/bmp',
+  webp: 'image/webp', woff: 'font/woff', woff2: 'font/woff2', pdf: 'application/pdf', zip: 'application/zip',
+};
+
+function typeOf(file) {
+  return Types[path.extname(file).slice(1).toLowerCase()] || 'application/octet-stream';
+}
+
+// The answer to a request: its bytes and the headers a web server sends
+// with them, or why there is none.
 function bytesOf(policy, address) {
   const decision = policy.decide(address);
   if (decision.refused) return { refused: decision.refused };
   try {
-    if (!decision.inline) return { bytes: fs.readFileSync(decision.file) };
+    if (!decision.inline) {
+      const bytes = fs.readFileSync(decision.file);
+      const modified = fs.statSync(decision.file).mtime.toUTCString();
+      return { bytes, headers: { 'content-type': typeOf(decision.file), 'last-modified': modified } };
+    }
     const data = address.startsWith('data:') ? parseDataURL(address) : null;
-    return data ? { bytes: Buffer.from(data.body) } : { missing: true };
+    return data ? { bytes: Buffer.from(data.body), headers: { 'content-type': data.mimeType.toString() } } : { missing: true };
   } catch {
     return { missing: true };
   }
@@ -41,7 +60,8 @@ function install(window, realm, { policy, output, refuse, later }) {
       if (!got.bytes) return null;
       const bytes = new PageBytes(got.bytes.length);
       bytes.set(got.bytes);
-      return realm.object({ status: 200, text: got.bytes.toString('utf8'), bytes });
+      const headers = realm.object({ ...got.headers, 'content-length': String(got.bytes.length) });
+      return realm.object({ status: 200, text: got.bytes.toString('utf8'), bytes, headers });
     },
     refuse(address, what) {
       const decision = policy.decide(String(address));

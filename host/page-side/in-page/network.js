@@ -1,13 +1,14 @@
 // Runs in the page's realm (evaluated there before the page's own code):
 // fetch() with its Response, XMLHttpRequest, WebSocket, EventSource and
 // navigator.sendBeacon, each asking the host for its address. `host` is a
-// page-realm object: read(address) answers { status, text, bytes } or null
-// (a network error); refuse(address, what) ends the run unless the address
+// page-realm object: read(address) answers { status, text, bytes, headers }
+// or null (a network error), the headers' names in lower case; refuse(address, what) ends the run unless the address
 // is served, and then answers true; connect(address) ends the run; later(fn)
 // runs fn on a later turn.
 (function (window, host) {
   'use strict';
-  const { URL, EventTarget, Event, DOMException, Promise, TypeError, Uint8Array, JSON } = window;
+  const { URL, EventTarget, Event, ProgressEvent, DOMException, Promise, TypeError, Uint8Array, JSON, Headers, DOMParser,
+    Blob } = window;
   const document = window.document;
   // An address of the page's, resolved; one that is none is the page's
   // error, invalid(text), as browsers throw it (jsdom's URL throws one of
@@ -41,7 +42,7 @@
       const given = init || {};
       this.status = given.status === undefined ? 200 : Number(given.status);
       this.statusText = given.statusText === undefined ? '' : String(given.statusText);
-      this.headers = new window.Headers(given.headers || {});
+      this.headers = new Headers(given.headers || {});
       this.url = '';
       this.redirected = false;
       this.type = 'default';
@@ -90,7 +91,7 @@
         reject(new TypeError('Failed to fetch'));
         return;
       }
-      const response = new Response(answer.bytes, { status: answer.status });
+      const response = new Response(answer.bytes, { status: answer.status, headers: answer.headers });
       bodies.get(response).text = answer.text;
       response.url = address;
       resolve(response);
@@ -122,6 +123,27 @@
     }
   }
 
+  const invalidState = (what, state) => new DOMException(
+    `Failed to execute '${what}' on 'XMLHttpRequest': The object's state must be ${state}.`, 'InvalidStateError');
+  const xmlType = (type) => /^(text|application)\/xml$|\+xml$/.test(type);
+  const htmlType = (type) => type === 'text/html';
+
+  // A document of an answer's text, or null where its type is none that a
+  // browser parses (with `html` false, as responseXML is for a response type
+  // of ''), or the XML does not parse.
+  function documentOf(text, type, html) {
+    if (xmlType(type)) {
+      let parsed;
+      try {
+        parsed = new DOMParser().parseFromString(text, 'text/xml');
+      } catch {
+        return null;
+      }
+      return parsed.getElementsByTagName('parsererror').length ? null : parsed;
+    }
+    return html && htmlType(type) ? new DOMParser().parseFromString(text, 'text/html') : null;
+  }
+
   class XMLHttpRequest extends EventTarget {
     constructor() {
       super();
@@ -136,6 +158,8 @@
       this.timeout = 0;
       this.withCredentials = false;
       this.upload = new EventTarget();
+      this.headers = null;
+      this.overridden = null;
     }
 
     open(method, address, async) {
@@ -144,26 +168,35 @@
       this.async = async === undefined ? true : Boolean(async);
       this.sent = false;
       this.aborted = false;
+      this.headers = null;
       this.readyState = States.OPENED;
       this.dispatchEvent(new Event('readystatechange'));
     }
 
     setRequestHeader() {
-      if (this.readyState !== States.OPENED || this.sent) {
-        throw new DOMException("Failed to execute 'setRequestHeader' on 'XMLHttpRequest': The object's state must be OPENED.", 'InvalidStateError');
-      }
+      if (this.readyState !== States.OPENED || this.sent) throw invalidState('setRequestHeader', 'OPENED');
     }
 
-    overrideMimeType() {}
+    overrideMimeType(type) {
+      if (this.readyState === States.LOADING || this.readyState === States.DONE) {
+        throw invalidState('overrideMimeType', 'UNSENT, OPENED or HEADERS_RECEIVED');
+      }
+      this.overridden = String(type).split(';')[0].trim().toLowerCase();
+    }
 
-    getResponseHeader() { return null; }
+    getResponseHeader(name) {
+      if (this.headers === null) return null;
+      const value = this.headers[String(name).toLowerCase()];
+      return value === undefined ? null : value;
+    }
 
-    getAllResponseHeaders() { return ''; }
+    getAllResponseHeaders() {
+      if (this.headers === null) return '';
+      return Object.keys(this.headers).sort().map((name) => `${name}: ${this.headers[name]}\r\n`).join('');
+    }
 
     send() {
-      if (this.readyState !== States.OPENED || this.sent) {
-        throw new DOMException("Failed to execute 'send' on 'XMLHttpRequest': The object's state must be OPENED.", 'InvalidStateError');
-      }
+      if (this.readyState !== States.OPENED || this.sent) throw invalidState('send', 'OPENED');
       this.sent = true;
       const answer = host.read(this.address);
       if (!this.async) {
@@ -174,43 +207,74 @@
         this.answer(answer);
         return;
       }
-      this.dispatchEvent(new Event('loadstart'));
+      this.progress('loadstart', 0, 0);
       host.later(() => {
         if (this.aborted) return;
         if (answer === null) {
           this.readyState = States.DONE;
-          for (const type of ['readystatechange', 'error', 'loadend']) this.dispatchEvent(new Event(type));
+          this.dispatchEvent(new Event('readystatechange'));
+          for (const type of ['error', 'loadend']) this.progress(type, 0, 0);
           return;
         }
         this.answer(answer);
       });
     }
 
+    progress(type, loaded, total) {
+      this.dispatchEvent(new ProgressEvent(type, { lengthComputable: total > 0, loaded, total }));
+    }
+
+    // The answer in a browser's order: its headers, its body as it loads,
+    // then the end; a synchronous request shows only the end.
     answer(answer) {
       this.status = answer.status;
       this.statusText = answer.status === 200 ? 'OK' : '';
       this.responseURL = this.address;
-      this.responseText = answer.text;
-      if (this.responseType === 'json') {
+      this.headers = answer.headers;
+      const size = answer.bytes.length;
+      if (this.async) {
+        this.readyState = States.HEADERS_RECEIVED;
+        this.dispatchEvent(new Event('readystatechange'));
+        if (this.aborted) return;
+        this.readyState = States.LOADING;
+        this.dispatchEvent(new Event('readystatechange'));
+        this.progress('progress', size, size);
+        if (this.aborted) return;
+      }
+      this.respond(answer);
+      this.readyState = States.DONE;
+      this.dispatchEvent(new Event('readystatechange'));
+      for (const type of ['load', 'loadend']) this.progress(type, size, size);
+    }
+
+    // The answer as the page's response type asks for it.
+    respond(answer) {
+      const type = this.overridden || String(answer.headers['content-type'] || '').split(';')[0].trim().toLowerCase();
+      const kind = this.responseType;
+      if (kind === '' || kind === 'text') this.responseText = answer.text;
+      if (kind === '' || kind === 'document') this.responseXML = documentOf(answer.text, type, kind === 'document');
+      if (kind === 'json') {
         try {
           this.response = JSON.parse(answer.text);
         } catch {
           this.response = null;
         }
-      } else if (this.responseType === 'arraybuffer') {
+      } else if (kind === 'arraybuffer') {
         this.response = answer.bytes.slice().buffer;
+      } else if (kind === 'blob') {
+        this.response = new Blob([answer.bytes], { type });
+      } else if (kind === 'document') {
+        this.response = this.responseXML;
       } else {
         this.response = answer.text;
       }
-      this.readyState = States.DONE;
-      for (const type of ['readystatechange', 'load', 'loadend']) this.dispatchEvent(new Event(type));
     }
 
     abort() {
       this.aborted = true;
       if (this.readyState === States.OPENED && this.sent) {
         this.readyState = States.UNSENT;
-        this.dispatchEvent(new Event('abort'));
+        this.progress('abort', 0, 0);
       }
     }
   }
