@@ -1,9 +1,11 @@
 'use strict';
 // Where jsdom's resources come from (scripts, style sheets, iframes): the
-// addresses the policy serves; a refused one ends the run, named at the
-// page's line of its element. A served file that is not there fails to
-// load as in a browser, with the page's line, and for a root-relative
-// address the hint of --root.
+// addresses the policy serves. A refused one fails to load as it would
+// offline: its element's error event fires, a host: line names it once,
+// and the page goes on (a page of its day loads jQuery from a CDN and falls
+// back on its own copy). A served file that is not there fails to load as
+// in a browser, with the page's line, and for a root-relative address the
+// hint of --root.
 const fs = require('fs');
 const { pathToFileURL } = require('url');
 const { ResourceLoader } = require('jsdom');
@@ -18,13 +20,22 @@ class MissingResource extends Error {
   }
 }
 
+// The failure of a resource that is not served: named already, and no
+// error of the page's.
+class RefusedResource extends Error {}
+
 class PageResources extends ResourceLoader {
-  // policy: the AddressPolicy; refuse(why): ends the run; placeOf(element):
-  // the page's file and line of an element; root: the --root folder or null.
-  constructor({ policy, refuse, placeOf, root }) {
+  // policy: the AddressPolicy; output: the run's; placeOf(element): the
+  // page's file and line of an element; root: the --root folder or null.
+  constructor({ policy, output, placeOf, root }) {
     super();
     this.policy = policy;
-    this.refuse = refuse;
+    const named = new Set();
+    this.name = (why) => {
+      if (named.has(why)) return;
+      named.add(why);
+      output.problem(`host: ${why}; it fails to load, as it would offline, and the page goes on`);
+    };
     this.placeOf = placeOf;
     this.root = root;
   }
@@ -45,8 +56,8 @@ class PageResources extends ResourceLoader {
     if (decision.refused) {
       const written = this.root ? null : PageResources.rootRelative(element);
       const hint = written ? `; ${written} is root-relative: --root=DIR serves it from the site's folder DIR` : '';
-      this.refuse(`${place ? `${place}: ` : ''}${decision.refused}${hint}`);
-      return Promise.reject(new Error(`${address} is not served`));
+      this.name(`${place ? `${place}: ` : ''}${decision.refused}${hint}`);
+      return Promise.reject(new RefusedResource(`${address} is not served`));
     }
     if (!fs.existsSync(decision.file)) {
       const written = PageResources.rootRelative(element);
@@ -59,4 +70,4 @@ class PageResources extends ResourceLoader {
   }
 }
 
-module.exports = { PageResources, MissingResource };
+module.exports = { PageResources, MissingResource, RefusedResource };

@@ -27,12 +27,13 @@ const { Embeddings } = require('./embeddings');
 const { UncaughtErrors } = require('./errors');
 const { PageClock } = require('./timers');
 const { Waits } = require('./waiting');
-const { PageResources, MissingResource } = require('./resources');
+const { PageResources, MissingResource, RefusedResource } = require('./resources');
 const { AddressPolicy } = require('./addresses');
 const { PageRealm } = require('./realm');
 const stackTraces = require('./stack-traces');
 const { fixState } = require('./jsdom-state');
 const { deferPageWork } = require('./libraries');
+require('./written-scripts');
 const network = require('./network');
 const { shown, placeAt, servePlaces } = require('./places');
 const navigator = require('./navigator');
@@ -274,7 +275,7 @@ class Run {
     this.policy = new AddressPolicy({ folder: path.dirname(file), root: o.root });
     servePlaces({ address: o.url || pathToFileURL(file).href, file, policy: this.policy });
     const resources = new PageResources({
-      policy: this.policy, refuse: (why) => this.refuse(why), placeOf: (element) => this.placeOf(element), root: o.root,
+      policy: this.policy, output: this.output, placeOf: (element) => this.placeOf(element), root: o.root,
     });
     this.output.report(`${o.page} while it loads (its scripts, events and listeners)`);
     this.dom = new JSDOM(html, {
@@ -318,6 +319,7 @@ class Run {
         this.notice(error.message);
         return;
       }
+      if (error.detail instanceof RefusedResource) return;
       if (error.detail instanceof MissingResource) {
         this.errors.report(`${error.message}: ${error.detail.message}`, error.detail.place);
       } else if (error.type === 'resource loading' || /Could not load script/.test(error.message)) {
@@ -336,15 +338,6 @@ class Run {
     if (this.notices.has(message)) return;
     this.notices.add(message);
     this.output.problem(`host: ${message} (jsdom lacks it; the page goes on)`);
-  }
-
-  refuse(why) {
-    try {
-      this.end(Status.Failed, why);
-    } catch {
-      // the run ends here; the page gets no further turn
-    }
-    this.loadedResolve();
   }
 
   runFile(file) {
