@@ -10,6 +10,11 @@
   const { URL, EventTarget, Event, ProgressEvent, DOMException, Promise, TypeError, Uint8Array, JSON, Headers, DOMParser,
     Blob } = window;
   const document = window.document;
+  // The host's events are fired as a browser fires them, not through what
+  // the page may later put in dispatchEvent's place.
+  const { dispatchEvent } = EventTarget.prototype;
+  const { apply } = Reflect;
+  const fire = (target, event) => apply(dispatchEvent, target, [event]);
   // An address of the page's, resolved; one that is none is the page's
   // error, invalid(text), as browsers throw it (jsdom's URL throws one of
   // Node's realm).
@@ -170,7 +175,7 @@
       this.aborted = false;
       this.headers = null;
       this.readyState = States.OPENED;
-      this.dispatchEvent(new Event('readystatechange'));
+      fire(this, new Event('readystatechange'));
     }
 
     setRequestHeader() {
@@ -212,7 +217,7 @@
         if (this.aborted) return;
         if (answer === null) {
           this.readyState = States.DONE;
-          this.dispatchEvent(new Event('readystatechange'));
+          fire(this, new Event('readystatechange'));
           for (const type of ['error', 'loadend']) this.progress(type, 0, 0);
           return;
         }
@@ -221,7 +226,7 @@
     }
 
     progress(type, loaded, total) {
-      this.dispatchEvent(new ProgressEvent(type, { lengthComputable: total > 0, loaded, total }));
+      fire(this, new ProgressEvent(type, { lengthComputable: total > 0, loaded, total }));
     }
 
     // The answer in a browser's order: its headers, its body as it loads,
@@ -234,16 +239,16 @@
       const size = answer.bytes.length;
       if (this.async) {
         this.readyState = States.HEADERS_RECEIVED;
-        this.dispatchEvent(new Event('readystatechange'));
+        fire(this, new Event('readystatechange'));
         if (this.aborted) return;
         this.readyState = States.LOADING;
-        this.dispatchEvent(new Event('readystatechange'));
+        fire(this, new Event('readystatechange'));
         this.progress('progress', size, size);
         if (this.aborted) return;
       }
       this.respond(answer);
       this.readyState = States.DONE;
-      this.dispatchEvent(new Event('readystatechange'));
+      fire(this, new Event('readystatechange'));
       for (const type of ['load', 'loadend']) this.progress(type, size, size);
     }
 
@@ -310,7 +315,7 @@
       host.refuse(this.url, 'an EventSource');
       this.readyState = 2;
       this.withCredentials = false;
-      host.later(() => this.dispatchEvent(new Event('error')));
+      host.later(() => fire(this, new Event('error')));
     }
     close() { this.readyState = 2; }
   }
