@@ -2,23 +2,51 @@
 // it takes and gives back.
 #include "PluginHarness.h"
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <vector>
+
 using host::Int;
 using host::Null;
 using host::String;
 
 namespace {
 
+// The 32 event names a page may register, as the page API publishes them,
+// written here apart from the plug-in's own table so that a misspelt name
+// there fails.
+const char* const kPublishedNames[] = {
+    "StateChanged", "DeviceDisconnected", "ReturnWindInfo", "ReturnPlayState", "ReturnDevInfo", "Talk",
+    "DeviceReConnected", "RButtonDown", "ConfigJScript", "RegionChanged", "ManualTrack", "OutPutShapeRect",
+    "OutPutModuleRect", "OutPutFilterRect", "TranslateFunc", "ResolutionChange", "PlaybackRecordfileFailed",
+    "RecordDiskFull", "QueryCarPicData", "ProgressInfo", "ReturnTrafficInfo", "PictureStateChanged", "VehiclePic",
+    "ReturnAlarmInfo", "StateInfo", "InsertLocalFile", "InsertNetRecordFileInfo", "FileDialogInfo",
+    "OnOpenNetPlayByTime", "BackUpBeginTimeChanged", "BackUpEndTimeChanged", "OnHoldingMouseByTime",
+};
+
 class EventListeners : public PluginHarness {};
 
-TEST_F(EventListeners, NewInstanceHoldsThe32NamesWithoutCallbacks) {
+TEST_F(EventListeners, NewInstanceHoldsThe32PublishedNamesWithoutCallbacks) {
     EXPECT_EQ(32u, instance->ListenerCount());
-    for (const char* name : kEventNames) EXPECT_EQ(nullptr, instance->ListenerFor(name)) << name;
+    for (const char* name : kPublishedNames) EXPECT_EQ(nullptr, instance->ListenerFor(name)) << name;
+}
+
+TEST_F(EventListeners, EachPublishedNameTakesACallback) {
+    host::PageFunction f(browser);
+    for (const char* name : kPublishedNames) {
+        EXPECT_TRUE(Register(name, f)) << name;
+        EXPECT_EQ(PluginSide(f.Object()), instance->ListenerFor(name)) << name;
+    }
+    EXPECT_EQ(33u, f.ReferenceCount());
 }
 
 TEST(ListenerSlots, EachNameHasItsOwnSlotInNameOrderAndNoOtherTextHasOne) {
     ListenerMap map;
     ASSERT_EQ(32u, map.size());
-    for (size_t i = 0; i < map.size(); ++i) EXPECT_EQ(map.begin() + i, map.Find(kEventNames[i])) << kEventNames[i];
+    std::vector<const char*> ordered(std::begin(kPublishedNames), std::end(kPublishedNames));
+    std::sort(ordered.begin(), ordered.end(), [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
+    for (size_t i = 0; i < map.size(); ++i) EXPECT_EQ(map.begin() + i, map.Find(ordered[i])) << ordered[i];
     static const char highByte[] = {'\xff', '\0'};
     for (const char* text : {"", "A", "Talk ", "Tal", "Talks", "talk", "ZZZ", "StateChangedX", highByte}) {
         EXPECT_EQ(nullptr, map.Find(text)) << text;
