@@ -54,8 +54,9 @@ TEST_F(Embeddings, ThePluginGetsExactlyTheClientSizeThePageAsked) {
 }
 
 // The page host keeps each destroyed embedding, so that its NPP stays
-// inaccessible; its window it gives back.
-TEST_F(Embeddings, ThousandsMadeAndDestroyedLeaveNoWindowOrHandleBehind) {
+// inaccessible; its window it gives back. A few hundred cycles show a leak of
+// one window or handle a cycle as plainly as thousands would.
+TEST_F(Embeddings, HundredsMadeAndDestroyedLeaveNoWindowOrHandleBehind) {
     std::vector<std::unique_ptr<Embedding>> destroyed;
     auto cycle = [&] {
         std::unique_ptr<Embedding> embedded = Sized(300, 150);
@@ -72,7 +73,7 @@ TEST_F(Embeddings, ThousandsMadeAndDestroyedLeaveNoWindowOrHandleBehind) {
     cycle();
     unsigned windows = WindowsOfThisThread();
     unsigned handles = HandlesOfThisProcess();
-    for (int i = 0; i < 20000 && !HasFatalFailure(); ++i)
+    for (int i = 0; i < 300 && !HasFatalFailure(); ++i)
         cycle();
     EXPECT_EQ(WindowsOfThisThread(), windows);
     EXPECT_EQ(HandlesOfThisProcess(), handles);

@@ -103,7 +103,7 @@ TEST_F(EntryPoints, ShutdownAnswersNoErrorAndLeavesThePluginUsable) {
 }
 
 // Each NPP function with a null instance and with an instance whose pdata is
-// null: what it answers (for the void ones only that it returns).
+// null: what it answers.
 struct NppCase {
     const char* name;
     std::function<int(NPP)> call;
@@ -121,13 +121,9 @@ std::vector<NppCase> NppCases() {
          NPERR_INVALID_INSTANCE_ERROR, NPERR_GENERIC_ERROR},
         {"DestroyStream", [&f](NPP npp) { return f.destroystream(npp, nullptr, 0); }, NPERR_INVALID_INSTANCE_ERROR,
          NPERR_GENERIC_ERROR},
-        {"StreamAsFile", [&f](NPP npp) { f.asfile(npp, nullptr, "file"); return Returns; }, Returns, Returns},
         {"WriteReady", [&f](NPP npp) { return f.writeready(npp, nullptr); }, 268435455, 268435455},
         {"Write", [&f](NPP npp) { char data[8] = {}; return f.write(npp, nullptr, 0, 1234, data); }, 1234, 1234},
-        {"Print", [&f](NPP npp) { f.print(npp, nullptr); return Returns; }, Returns, Returns},
         {"HandleEvent", [&f](NPP npp) { int event = 0; return f.event(npp, &event); }, 0, 0},
-        {"URLNotify", [&f](NPP npp) { f.urlnotify(npp, "http://page/", 0, nullptr); return Returns; }, Returns,
-         Returns},
         {"GetValue", [&f](NPP npp) { NPObject* o = nullptr; return f.getvalue(npp, NPPVpluginScriptableNPObject, &o); },
          NPERR_INVALID_INSTANCE_ERROR, NPERR_GENERIC_ERROR},
         {"SetValue", [&f](NPP npp) { return f.setvalue(npp, NPNVWindowNPObject, nullptr); },
@@ -148,6 +144,26 @@ TEST_F(EntryPoints, NppFunctionsAnswerForNullInstanceAndNullPdata) {
         EXPECT_EQ(empty.pdata, nullptr) << c.name;
     }
     EXPECT_TRUE(ComponentCalls().empty());
+}
+
+// StreamAsFile, Print and URLNotify answer nothing: whatever the instance,
+// they leave it, its script object and its component as they were.
+TEST_F(EntryPoints, TheVoidNppFunctionsChangeNothing) {
+    const NPPluginFuncs& f = Plugin().Functions();
+    host::Embedding& embedded = Embed();
+    NPP npp = embedded.Npp();
+    void* pdata = npp->pdata;
+    const size_t calls = ComponentCalls().size();
+    NPP_t empty = {nullptr, nullptr};
+    for (NPP each : {static_cast<NPP>(nullptr), &empty, npp}) {
+        f.asfile(each, nullptr, "file");
+        f.print(each, nullptr);
+        f.urlnotify(each, "http://page/", 0, nullptr);
+    }
+    EXPECT_EQ(empty.pdata, nullptr);
+    EXPECT_EQ(npp->pdata, pdata);
+    EXPECT_EQ(ComponentCalls().size(), calls);
+    EXPECT_TRUE(embedded.Script().HasMethod("MoveAxes"));
 }
 
 TEST_F(EntryPoints, NppFunctionsOfALiveInstanceGiveTheNeutralAnswers) {

@@ -108,6 +108,10 @@ TEST_F(EntryPoints, NppFunctionsAnswerForMissingInstances) {
     EXPECT_EQ(NPERR_GENERIC_ERROR, table.newstream(&empty, nullptr, nullptr, 0, nullptr));
     EXPECT_EQ(NPERR_INVALID_INSTANCE_ERROR, table.destroystream(nullptr, nullptr, 0));
     EXPECT_EQ(NPERR_GENERIC_ERROR, table.destroystream(&empty, nullptr, 0));
+    // The void ones answer nothing and change nothing, of a live instance
+    // either.
+    void* const pdata = npp.pdata;
+    const size_t calls = ComponentCalls().size();
     for (NPP each : {static_cast<NPP>(nullptr), &empty, &npp}) {
         EXPECT_EQ(268435455, table.writeready(each, nullptr));
         EXPECT_EQ(77, table.write(each, nullptr, 0, 77, nullptr));
@@ -116,6 +120,9 @@ TEST_F(EntryPoints, NppFunctionsAnswerForMissingInstances) {
         table.print(each, nullptr);
         table.urlnotify(each, "url", 0, nullptr);
     }
+    EXPECT_EQ(nullptr, empty.pdata);
+    EXPECT_EQ(pdata, npp.pdata);
+    EXPECT_EQ(calls, ComponentCalls().size());
 }
 
 TEST_F(EntryPoints, EmbeddingLifecycleThroughTheTable) {
