@@ -8,11 +8,12 @@
 // a child process of its own; only the child loads the DOM.
 const process = require('process');
 const fs = require('fs');
-const { parse, unusable, usage, usageLines, Program } = require('./options');
-const supervisor = require('./supervisor');
-const { lockNodeRealm } = require('./lockdown');
+const { parse, unusable, usage, usageLines, Program } = require('./supervisor/options');
+const path = require('path');
 
 const Status = { Passed: 0, Failed: 1, NotStarted: 2, Crashed: 3 };
+// The program each page runs in, within the walls.
+const PageSide = path.join(__dirname, 'run', 'child.js');
 // The name of the command that users run, for its usage.
 const program = process.env.NPMORVANE_PROGRAM || Program;
 
@@ -31,17 +32,11 @@ async function main() {
   }
   const why = unusable(options, pages);
   if (why) return refuse(why);
-  if (supervisor.isChild()) {
-    require('./libraries').loadLibraries();
-    const { Run } = require('./run');
-    lockNodeRealm();
-    return new Run({ ...options, ...pages[0] }).start();
-  }
-  const { runPages } = require('./pages');
-  if (options.pluginSide) return runPages({ script: __filename, args, pages, options });
+  const { runPages } = require('./supervisor/pages');
+  if (options.pluginSide) return runPages({ script: PageSide, args, pages, options });
   // The command line is checked before anything is set up.
-  return require('./own-run').inOwnRun((pluginSide) =>
-    runPages({ script: __filename, args, pages, options: { ...options, pluginSide } }));
+  return require('./supervisor/own-run').inOwnRun((pluginSide) =>
+    runPages({ script: PageSide, args, pages, options: { ...options, pluginSide } }));
 }
 
 main().then((status) => process.exit(status), (error) => {

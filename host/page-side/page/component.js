@@ -4,7 +4,7 @@
 // component answers a call) or posts (as the component fires on its own;
 // the page side takes them from its event loop). component.of(element)
 // addresses the component of that element's embedding.
-const { Message } = require('./protocol');
+const { Message } = require('../wire/protocol');
 const { text } = require('./console');
 
 const Messages = {

@@ -7,8 +7,8 @@
 // calling a getter, a toString or a Proxy's traps, and hands the page back
 // nothing but texts.
 const util = require('util');
-const idlUtils = require('jsdom/lib/jsdom/living/generated/utils');
-const { pageFrames } = require('./places');
+const idlUtils = require('../walls/libraries').jsdomInternal('utils');
+const { pageFrames } = require('../run/places');
 
 const Depth = 3;
 const Items = 100;

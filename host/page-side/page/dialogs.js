@@ -12,12 +12,14 @@
 require('jsdom');
 const { URLSearchParams } = require('url');
 const whatwgURL = require('whatwg-url');
-const idlUtils = require('jsdom/lib/jsdom/living/generated/utils');
-const { withConsole } = require('./jsdom-state');
-const { implementation: LocationImpl } = require('jsdom/lib/jsdom/living/window/Location-impl');
-const { implementation: FormImpl } = require('jsdom/lib/jsdom/living/nodes/HTMLFormElement-impl');
-const { implementation: AnchorImpl } = require('jsdom/lib/jsdom/living/nodes/HTMLAnchorElement-impl');
-const { implementation: AreaImpl } = require('jsdom/lib/jsdom/living/nodes/HTMLAreaElement-impl');
+const { jsdomInternal } = require('../walls/libraries');
+
+const idlUtils = jsdomInternal('utils');
+const { withConsole } = require('../walls/jsdom-state');
+const { implementation: LocationImpl } = jsdomInternal('LocationImpl');
+const { implementation: FormImpl } = jsdomInternal('FormImpl');
+const { implementation: AnchorImpl } = jsdomInternal('AnchorImpl');
+const { implementation: AreaImpl } = jsdomInternal('AreaImpl');
 
 // The pages' windows (one a page side, with its frames), each with what
 // takes its ways out.

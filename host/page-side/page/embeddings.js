@@ -7,7 +7,7 @@
 // the outermost element of the type, and an <object> without the type (an
 // ActiveX classid) shows its content instead. The plug-in's scriptable
 // object stands in each element's prototype chain, as in Firefox.
-const { Message } = require('./protocol');
+const { Message } = require('../wire/protocol');
 
 const DefaultWidth = 300;
 const DefaultHeight = 150;

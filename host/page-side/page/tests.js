@@ -2,8 +2,8 @@
 // test(name, fn) and assert, in the page's window: each case prints its
 // result as it ends, with the page's line of a failed check.
 const { text } = require('./console');
-const { pagePlace } = require('./places');
-const { textOf, placeOf } = require('./errors');
+const { pagePlace } = require('../run/places');
+const { textOf, placeOf } = require('../run/errors');
 
 // install(...) answers the page's cases (Cases, below).
 function install(window, realm, output, guard) {

@@ -10,7 +10,7 @@
 // is stopped at the time limit or by a crash. Written synchronously, so that
 // the lines of both sides, which share the streams, stay in order.
 const fs = require('fs');
-const supervisor = require('./supervisor');
+const side = require('./side');
 
 const TimeLimitCheck = 'the run ended within its time limit';
 const CrashCheck = 'the run ended without a crash';
@@ -87,7 +87,7 @@ class Output {
   // What the supervisor needs to close the stream of a run stuck for good.
   report(place) {
     if (place !== undefined) this.place = place;
-    supervisor.report({ tap: this.tap, passed: this.passed, failed: this.failed,
+    side.report({ tap: this.tap, passed: this.passed, failed: this.failed,
       running: this.running === null ? null : oneLine(this.running, this.tap), closed: this.closed, place: this.place });
   }
 

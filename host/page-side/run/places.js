@@ -7,7 +7,7 @@
 const path = require('path');
 const { fileURLToPath } = require('url');
 
-const own = [__dirname, path.join(__dirname, '..', '..', 'node_modules')];
+const own = [path.join(__dirname, '..'), path.join(__dirname, '..', '..', '..', 'node_modules')];
 
 // The run's page: its document address and file, and the address policy
 // that names the files of its other addresses.

@@ -9,7 +9,7 @@
 const fs = require('fs');
 const { pathToFileURL } = require('url');
 const { ResourceLoader } = require('jsdom');
-const { implForWrapper } = require('jsdom/lib/jsdom/living/generated/utils');
+const { implForWrapper } = require('../walls/libraries').jsdomInternal('utils');
 
 // The failure of a resource the page names that is not there; jsdom
 // reports it with this as its detail.

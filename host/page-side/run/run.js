@@ -13,36 +13,37 @@ const path = require('path');
 const vm = require('vm');
 const { pathToFileURL } = require('url');
 const { JSDOM, VirtualConsole } = require('jsdom');
+const { jsdomInternal, deferPageWork } = require('../walls/libraries');
 // The element's place in the markup while the page is being parsed, before
-// the JSDOM object that offers it exists (jsdom is pinned).
-const { implForWrapper } = require('jsdom/lib/jsdom/living/generated/utils');
+// the JSDOM object that offers it exists.
+const { implForWrapper } = jsdomInternal('utils');
 // The windows of the page's frames, which jsdom makes through this module.
-const jsdomWindows = require('jsdom/lib/jsdom/browser/Window');
-const { Channel, NoPlugin } = require('./channel');
-const supervisor = require('./supervisor');
-const { Message } = require('./protocol');
+const jsdomWindows = jsdomInternal('Window');
+const { Channel, NoPlugin } = require('../wire/channel');
+const side = require('./side');
+const { StartAllowance } = require('../wire/handover');
+const { Message } = require('../wire/protocol');
 const { Output } = require('./output');
-const { Objects } = require('./objects');
-const { Embeddings } = require('./embeddings');
+const { Objects } = require('../wire/objects');
+const { Embeddings } = require('../page/embeddings');
 const { UncaughtErrors } = require('./errors');
-const { PageClock } = require('./timers');
-const { Waits } = require('./waiting');
+const { PageClock } = require('../page/timers');
+const { Waits } = require('../page/waiting');
 const { PageResources, MissingResource, RefusedResource } = require('./resources');
-const { AddressPolicy } = require('./addresses');
-const { PageRealm } = require('./realm');
-const stackTraces = require('./stack-traces');
-const { fixState } = require('./jsdom-state');
-const { deferPageWork } = require('./libraries');
+const { AddressPolicy } = require('../walls/addresses');
+const { PageRealm } = require('../walls/realm');
+const stackTraces = require('../walls/stack-traces');
+const { fixState } = require('../walls/jsdom-state');
 require('./written-scripts');
-const network = require('./network');
+const network = require('../page/network');
 const { shown, placeAt, servePlaces } = require('./places');
-const navigator = require('./navigator');
-const component = require('./component');
-const pageConsole = require('./console');
-const dialogs = require('./dialogs');
-const pageTests = require('./tests');
-const { TimeLimit } = require('./timelimit');
-const { escapedForTest } = require('./sandbox');
+const navigator = require('../page/navigator');
+const component = require('../page/component');
+const pageConsole = require('../page/console');
+const dialogs = require('../page/dialogs');
+const pageTests = require('../page/tests');
+const { TimeLimit } = require('../walls/timelimit');
+const { escapedForTest } = require('../walls/sandbox');
 
 const MimeType = 'application/grid-plugin-version-1.0.0.1';
 const Status = { Passed: 0, Failed: 1, NotStarted: 2, Crashed: 3 };
@@ -72,7 +73,7 @@ class Run {
 
   async start() {
     if (this.options.noPlugin) return this.startWithoutPlugin();
-    this.channel = new Channel(supervisor.pluginSide(), {
+    this.channel = new Channel(side.pluginSide(), {
       server: (code, values) => this.serve(code, values),
       onEnded: ([kind, why]) => this.abrupt(kind === 0, why),
       onGone: () => {
@@ -80,7 +81,7 @@ class Run {
         this.abrupt(true, 'the plug-in side ended');
       },
     });
-    const ready = this.channel.ready(Math.max(this.options.timeout, supervisor.StartAllowance) * 1000);
+    const ready = this.channel.ready(Math.max(this.options.timeout, StartAllowance) * 1000);
     if (!ready || ready.code !== Message.Ready) {
       this.output.problem('host: the plug-in side did not start (is Wine set up? script/page sets it up)');
       return this.finishWith(Status.NotStarted);
@@ -107,7 +108,7 @@ class Run {
       if (!this.ended) this.errors.report(reason);
     });
     this.limit = new TimeLimit(this.options.timeout, this.channel);
-    supervisor.report({ deadline: this.limit.deadline });
+    side.report({ deadline: this.limit.deadline });
     this.limit.coverPageScripts();
     const status = await (this.options.page ? this.runDocument() : this.runScripts());
     return this.finishWith(status);

@@ -6,8 +6,10 @@
 // script that fails offline, then `window.jQuery || document.write(...)` of
 // the site's own copy, and the next script ran without it. So a script
 // written while a queued script runs is queued right after that one.
-const ResourceQueue = require('jsdom/lib/jsdom/browser/resources/resource-queue');
-const { implementation: DocumentImpl } = require('jsdom/lib/jsdom/living/nodes/Document-impl');
+const { jsdomInternal } = require('../walls/libraries');
+
+const ResourceQueue = jsdomInternal('ResourceQueue');
+const { implementation: DocumentImpl } = jsdomInternal('DocumentImpl');
 
 let writing = 0;
 // The queue's entry whose script runs now, if any.

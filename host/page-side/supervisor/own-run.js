@@ -7,7 +7,7 @@ const process = require('process');
 const path = require('path');
 const { spawn } = require('child_process');
 
-const Root = path.join(__dirname, '..', '..');
+const Root = path.join(__dirname, '..', '..', '..');
 const PluginSide = path.join(Root, 'build', 'win32', 'bin', 'npmorvane-plugin.exe');
 
 // { env, end }: the Wine run's environment, and the function that ends the

@@ -16,7 +16,6 @@ function windowsPath(unixPath) {
 // there would stop every program of the run. The page side inherits both
 // ends as its descriptors 4 and 5; the supervisor closes its own copies once
 // it has started it.
-const PageSideEnds = { to: 4, from: 5 };
 
 class PluginSide {
   // outputsFor(folder): the streams its standard output and error go to, to
@@ -131,4 +130,4 @@ function commandFor(options) {
   return ['wine', ...args];
 }
 
-module.exports = { PluginSide, NoPluginSide, PageSideEnds, commandFor };
+module.exports = { PluginSide, NoPluginSide, commandFor };

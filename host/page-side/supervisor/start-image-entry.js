@@ -11,7 +11,7 @@ const path = require('node:path');
 const vm = require('node:vm');
 
 const builtin = require;
-const LibrariesFile = path.join(__dirname, 'libraries.js');
+const LibrariesFile = path.join(__dirname, '..', 'walls', 'libraries.js');
 const libraries = new Module(LibrariesFile, null);
 libraries.filename = LibrariesFile;
 libraries.paths = Module._nodeModulePaths(__dirname);

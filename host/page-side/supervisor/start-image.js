@@ -11,9 +11,9 @@ const fs = require('fs');
 const path = require('path');
 const { spawnSync } = require('child_process');
 
-const Root = path.join(__dirname, '..', '..');
+const Root = path.join(__dirname, '..', '..', '..');
 const Entry = path.join(__dirname, 'start-image-entry.js');
-const Libraries = path.join(__dirname, 'libraries.js');
+const Libraries = path.join(__dirname, '..', 'walls', 'libraries.js');
 const Folder = path.join(Root, 'build', 'page-side');
 // A maker that has not finished in this time has died.
 const StaleMs = 120000;

@@ -13,34 +13,15 @@ const process = require('process');
 const { Buffer } = require('buffer');
 const { spawn } = require('child_process');
 const fs = require('fs');
-const { PluginSide, NoPluginSide, PageSideEnds, commandFor } = require('./plugin-side');
+const { PluginSide, NoPluginSide, commandFor } = require('./plugin-side');
+const { StateFd, PageSideEnds, SideMark, StartAllowance } = require('../wire/handover');
+const { startImage } = require('./start-image');
 const { SharedOutput } = require('./shared-output');
-const { pageSideCommand, pageSideEnvironment } = require('./sandbox');
+const { pageSideCommand, pageSideEnvironment } = require('../walls/sandbox');
 
 const Grace = 3;
-// How long a page side and its plug-in side may take to start, past the
-// page's own time limit: a loaded machine starts them slowly, and the
-// page's time runs from when they have.
-const StartAllowance = 30;
 // How long the plug-in side may outlive its page's run (its own watchdog).
 const LeftBehind = 6;
-const StateFd = 3;
-const ChildMark = 'NPMORVANE_PAGE_PROCESS';
-const SideMark = 'NPMORVANE_PLUGIN_SIDE';
-
-function isChild() {
-  return process.env[ChildMark] === '1';
-}
-
-// In the page side: the plug-in side the supervisor started.
-function pluginSide() {
-  return process.env[SideMark];
-}
-
-// In the child: the run's state, one JSON line each time it changes.
-function report(state) {
-  if (isChild()) fs.writeSync(StateFd, `${JSON.stringify(state)}\n`);
-}
 
 function quoted(text) {
   return `'${String(text).replace(/'/g, "''").replace(/[\r\n]/g, ' ')}'`;
@@ -82,10 +63,11 @@ async function supervise(script, args, options, sink = null) {
   if (side.outputs) [stdio[1], stdio[2]] = side.outputs.map((output) => output.writer);
   stdio[PageSideEnds.to] = side.to;
   stdio[PageSideEnds.from] = side.from;
-  const [program, programArgs] = pageSideCommand(script, args, options, side, (note) => write(2, `${note}\n`));
+  const note = (text) => write(2, `${text}\n`);
+  const [program, programArgs] = pageSideCommand(script, args, options, side, note, startImage(note));
   const child = spawn(program, programArgs, {
     stdio,
-    env: pageSideEnvironment({ [ChildMark]: '1', [SideMark]: side.description }),
+    env: pageSideEnvironment({ [SideMark]: side.description }),
   });
   side.closeOwnEnds();
   // The plug-in side starts once the Wine run is ready, while the page side
@@ -142,4 +124,4 @@ async function supervise(script, args, options, sink = null) {
   return code;
 }
 
-module.exports = { isChild, pluginSide, report, supervise, StartAllowance };
+module.exports = { supervise };

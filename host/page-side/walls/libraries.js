@@ -15,12 +15,22 @@ const process = require('process');
 const { Buffer } = require('buffer');
 
 const builtin = require;
-const Main = path.join(__dirname, 'main.js');
+const Main = path.join(__dirname, '..', 'main.js');
+// The modules of jsdom's own that the page side reaches past its API (jsdom
+// is pinned), each by the name the page side uses: here alone, so that a
+// new jsdom is checked against one list, which the start image preloads.
+const JsdomInternals = {
+  utils: 'jsdom/lib/jsdom/living/generated/utils',
+  Window: 'jsdom/lib/jsdom/browser/Window',
+  LocationImpl: 'jsdom/lib/jsdom/living/window/Location-impl',
+  FormImpl: 'jsdom/lib/jsdom/living/nodes/HTMLFormElement-impl',
+  AnchorImpl: 'jsdom/lib/jsdom/living/nodes/HTMLAnchorElement-impl',
+  AreaImpl: 'jsdom/lib/jsdom/living/nodes/HTMLAreaElement-impl',
+  DocumentImpl: 'jsdom/lib/jsdom/living/nodes/Document-impl',
+  ResourceQueue: 'jsdom/lib/jsdom/browser/resources/resource-queue',
+};
 // What the page side requires of its libraries.
-const Preloaded = ['jsdom', 'jsdom/lib/jsdom/browser/Window', 'jsdom/lib/jsdom/living/generated/utils',
-  'jsdom/lib/jsdom/living/window/Location-impl', 'jsdom/lib/jsdom/living/nodes/HTMLFormElement-impl',
-  'jsdom/lib/jsdom/living/nodes/HTMLAnchorElement-impl', 'jsdom/lib/jsdom/living/nodes/HTMLAreaElement-impl',
-  'whatwg-url', 'data-urls', '@sinonjs/fake-timers'];
+const Preloaded = ['jsdom', ...Object.values(JsdomInternals), 'whatwg-url', 'data-urls', '@sinonjs/fake-timers'];
 const Names = ['exports', 'require', 'module', '__filename', '__dirname', 'process', 'Buffer', 'console',
   'setTimeout', 'clearTimeout'];
 
@@ -92,4 +102,11 @@ function loadLibraries(required = loader()) {
   for (const request of Preloaded) required(request);
 }
 
-module.exports = { loadLibraries, loader, deferPageWork };
+// A module of jsdom's own, by its name in JsdomInternals, as loaded.
+let required = null;
+function jsdomInternal(name) {
+  if (!required) required = loader();
+  return required(JsdomInternals[name]);
+}
+
+module.exports = { loadLibraries, loader, deferPageWork, jsdomInternal };

@@ -19,13 +19,12 @@ const process = require('process');
 const fs = require('fs');
 const path = require('path');
 const { spawnSync } = require('child_process');
-const { startImage } = require('./start-image');
 
 const Sandbox = ['bwrap', '--unshare-all', '--die-with-parent', '--new-session', '--cap-drop', 'ALL'];
 const Unshare = ['unshare', '--net', '--map-current-user', '--'];
-const PageSide = __dirname;
-const Messages = path.join(__dirname, '..', 'protocol', 'Messages.def');
-const Libraries = path.join(__dirname, '..', '..', 'node_modules');
+const PageSide = path.join(__dirname, '..');
+const Messages = path.join(PageSide, '..', 'protocol', 'Messages.def');
+const Libraries = path.join(PageSide, '..', '..', 'node_modules');
 const LocalTime = '/etc/localtime';
 
 // Asked once for all the pages of a run.
@@ -154,10 +153,10 @@ function permissionFlags(options, side, note, image) {
     `--allow-fs-write=${side.folder}`];
 }
 
-// The command that runs the page side's `script args` within its walls;
-// `note(text)` hears of each wall it cannot have.
-function pageSideCommand(script, args, options, side, note) {
-  const image = startImage(note);
+// The command that runs the page side's `script args` within its walls,
+// started from its start image `image` (or null); `note(text)` hears of each
+// wall it cannot have.
+function pageSideCommand(script, args, options, side, note, image) {
   const node = [process.execPath, ...permissionFlags(options, side, note, image),
     ...(image ? ['--snapshot-blob', image] : []), script, ...args];
   const refused = sandboxRefused();

@@ -14,7 +14,7 @@ const path = require('path');
 const { pathToFileURL } = require('url');
 const { types } = require('util');
 
-const Root = path.join(__dirname, '..', '..');
+const Root = path.join(__dirname, '..', '..', '..');
 const HostFolders = [path.join(Root, 'host'), path.join(Root, 'node_modules')]
   .flatMap((folder) => [folder + path.sep, `${pathToFileURL(folder).href}/`]);
 const Answers = ['getTypeName', 'getFunctionName', 'getMethodName', 'getFileName', 'getLineNumber', 'getColumnNumber',

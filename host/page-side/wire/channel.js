@@ -8,8 +8,8 @@ const { Buffer } = require('buffer');
 const fs = require('fs');
 const path = require('path');
 const { Message, encode, decode } = require('./protocol');
-const { PageSideEnds } = require('./plugin-side');
-const { PageFacingError } = require('./realm');
+const { PageSideEnds } = require('./handover');
+const { PageFacingError } = require('../walls/realm');
 
 const Pending = { Request: 'request', Serving: 'serving' };
 

@@ -6,7 +6,7 @@ const { Buffer } = require('buffer');
 const fs = require('fs');
 const path = require('path');
 
-const definitions = fs.readFileSync(path.join(__dirname, '..', 'protocol', 'Messages.def'), 'utf8');
+const definitions = fs.readFileSync(path.join(__dirname, '..', '..', 'protocol', 'Messages.def'), 'utf8');
 const Message = {};
 for (const [, name, code] of definitions.matchAll(/^MESSAGE\((\w+), (\d+),/gm)) Message[name] = Number(code);
 

@@ -9,9 +9,9 @@ const process = require('process');
 const { Buffer } = require('buffer');
 
 const PageSide = path.join(__dirname, '..', '..', '..', 'host', 'page-side');
-require(path.join(PageSide, 'libraries')).loadLibraries();
-require(path.join(PageSide, 'run'));
-const { lockNodeRealm } = require(path.join(PageSide, 'lockdown'));
+require(path.join(PageSide, 'walls', 'libraries')).loadLibraries();
+require(path.join(PageSide, 'run', 'run'));
+const { lockNodeRealm } = require(path.join(PageSide, 'walls', 'lockdown'));
 
 const Module = require('module');
 const withheld = new Map([
