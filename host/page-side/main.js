@@ -10,8 +10,8 @@ const process = require('process');
 const fs = require('fs');
 const { parse, unusable, usage, usageLines, Program } = require('./supervisor/options');
 const path = require('path');
+const { Status } = require('./wire/statuses');
 
-const Status = { Passed: 0, Failed: 1, NotStarted: 2, Crashed: 3 };
 // The program each page runs in, within the walls.
 const PageSide = path.join(__dirname, 'run', 'child.js');
 // The name of the command that users run, for its usage.

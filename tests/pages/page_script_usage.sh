@@ -17,7 +17,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/script" "$work/host"
 cp "$project/script/page" "$project/script/wine-run" "$work/script/"
-cp -r "$project/host/page-side" "$work/host/page-side"
+cp -r "$project/host/page-side" "$project/host/protocol" "$work/host/"
 for step in bootstrap build; do
   printf '#!/bin/sh\necho "script/%s ran" >&2\nexit 1\n' "$step" >"$work/script/$step"
   chmod +x "$work/script/$step"

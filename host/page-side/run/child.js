@@ -8,8 +8,7 @@ const fs = require('fs');
 const { parse } = require('../supervisor/options');
 const { loadLibraries } = require('../walls/libraries');
 const { lockNodeRealm } = require('../walls/lockdown');
-
-const Crashed = 3;
+const { Status } = require('../wire/statuses');
 
 loadLibraries();
 const { Run } = require('./run');
@@ -22,5 +21,5 @@ function main() {
 
 main().then((status) => process.exit(status), (error) => {
   fs.writeSync(2, `host: CRASH: the page side stopped on an unexpected error: ${error && error.stack}\n`);
-  process.exit(Crashed);
+  process.exit(Status.Crashed);
 });

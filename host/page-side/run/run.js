@@ -23,6 +23,7 @@ const { Channel, NoPlugin } = require('../wire/channel');
 const side = require('./side');
 const { StartAllowance } = require('../wire/handover');
 const { Message } = require('../wire/protocol');
+const { Status } = require('../wire/statuses');
 const { Output } = require('./output');
 const { Objects } = require('../wire/objects');
 const { Embeddings } = require('../page/embeddings');
@@ -46,7 +47,6 @@ const { TimeLimit } = require('../walls/timelimit');
 const { escapedForTest } = require('../walls/sandbox');
 
 const MimeType = 'application/grid-plugin-version-1.0.0.1';
-const Status = { Passed: 0, Failed: 1, NotStarted: 2, Crashed: 3 };
 const ScriptPage = '<!DOCTYPE html><html><head></head><body></body></html>';
 
 const plural = (count, one, many) => `${count} ${count === 1 ? one : many}`;

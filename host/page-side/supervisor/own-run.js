@@ -6,6 +6,7 @@
 const process = require('process');
 const path = require('path');
 const { spawn } = require('child_process');
+const { Status } = require('../wire/statuses');
 
 const Root = path.join(__dirname, '..', '..', '..');
 const PluginSide = path.join(Root, 'build', 'win32', 'bin', 'npmorvane-plugin.exe');
@@ -16,10 +17,10 @@ const PluginSide = path.join(Root, 'build', 'win32', 'bin', 'npmorvane-plugin.ex
 function holdWineRun() {
   const child = spawn(path.join(Root, 'script', 'wine-run'), [], { stdio: ['pipe', 'inherit', 'inherit', 'pipe'] });
   const ended = new Promise((resolve) => {
-    child.on('exit', (code) => resolve(code === null ? 3 : code));
+    child.on('exit', (code) => resolve(code === null ? Status.Crashed : code));
     child.on('error', (error) => {
       process.stderr.write(`host: cannot start ${child.spawnfile}: ${error.message}\n`);
-      resolve(2);
+      resolve(Status.NotStarted);
     });
   });
   const end = () => {
@@ -40,7 +41,7 @@ function holdWineRun() {
       }
       resolve({ env, end });
     });
-    ended.then((status) => resolve({ failed: status || 3 }));
+    ended.then((status) => resolve({ failed: status || Status.Crashed }));
   });
 }
 
@@ -48,7 +49,7 @@ async function inOwnRun(run) {
   const wine = await holdWineRun();
   if (wine.failed !== undefined) return wine.failed;
   Object.assign(process.env, wine.env);
-  let status = 3;
+  let status = Status.Crashed;
   try {
     status = await run(PluginSide);
   } finally {

@@ -15,6 +15,7 @@ const { spawn } = require('child_process');
 const fs = require('fs');
 const { PluginSide, NoPluginSide, commandFor } = require('./plugin-side');
 const { StateFd, PageSideEnds, SideMark, StartAllowance } = require('../wire/handover');
+const { Status } = require('../wire/statuses');
 const { startImage } = require('./start-image');
 const { SharedOutput } = require('./shared-output');
 const { pageSideCommand, pageSideEnvironment } = require('../walls/sandbox');
@@ -117,10 +118,10 @@ async function supervise(script, args, options, sink = null) {
       failed('the run ended within its time limit');
       write(1, `1..${number}\n`);
     }
-    return 3;
+    return Status.Crashed;
   }
   // A page side ended by a signal (bwrap tells one as 128 and its number).
-  if (sideStatus === 3 || code === null || code > 128) return 3;
+  if (sideStatus === Status.Crashed || code === null || code > 128) return Status.Crashed;
   return code;
 }
 

@@ -23,7 +23,8 @@ const { spawnSync } = require('child_process');
 const Sandbox = ['bwrap', '--unshare-all', '--die-with-parent', '--new-session', '--cap-drop', 'ALL'];
 const Unshare = ['unshare', '--net', '--map-current-user', '--'];
 const PageSide = path.join(__dirname, '..');
-const Messages = path.join(PageSide, '..', 'protocol', 'Messages.def');
+// The definitions both sides of the page host read.
+const Protocol = path.join(PageSide, '..', 'protocol');
 const Libraries = path.join(PageSide, '..', '..', 'node_modules');
 const LocalTime = '/etc/localtime';
 
@@ -57,7 +58,7 @@ function readable(options) {
   const given = [options.page, ...options.drivers, ...options.scripts].filter(Boolean).map(real);
   const first = options.page || options.scripts[0];
   const served = options.root ? real(options.root) : path.dirname(real(first));
-  return [PageSide, Messages, Libraries, served, ...given];
+  return [PageSide, Protocol, Libraries, served, ...given];
 }
 
 const inside = (file, folder) => file !== folder && file.startsWith(folder.endsWith(path.sep) ? folder : folder + path.sep);
