@@ -11,8 +11,8 @@
 
 namespace host {
 
-// The type under which pages embed the plug-in.
-constexpr char PageMimeType[] = "application/grid-plugin-version-1.0.0.1";
+// The type under which pages embed the plug-in (the build's product facts).
+constexpr char PageMimeType[] = PRODUCT_MIME_TYPE;
 
 struct ListedType {
     std::string type;

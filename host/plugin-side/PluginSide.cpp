@@ -65,6 +65,7 @@ PluginSide::~PluginSide() { channel_.SetServer(nullptr); }
 bool PluginSide::Run() {
     FrameWriter ready(Message::Ready);
     bool loaded = Load(ready);
+    ready.String(PageMimeType);
     ready.Bool(loaded);
     channel_.Send(ready);
     if (!loaded)

@@ -46,7 +46,6 @@ const pageTests = require('../page/tests');
 const { TimeLimit } = require('../walls/timelimit');
 const { escapedForTest } = require('../walls/sandbox');
 
-const MimeType = 'application/grid-plugin-version-1.0.0.1';
 const ScriptPage = '<!DOCTYPE html><html><head></head><body></body></html>';
 
 const plural = (count, one, many) => `${count} ${count === 1 ? one : many}`;
@@ -86,8 +85,9 @@ class Run {
       this.output.problem('host: the plug-in side did not start (is Wine set up? script/page sets it up)');
       return this.finishWith(Status.NotStarted);
     }
-    const started = ready.values[ready.values.length - 1];
-    this.discovered = navigator.readPlugins(ready.values.slice(0, -1));
+    const [mimeType, started] = ready.values.slice(-2);
+    this.mimeType = mimeType;
+    this.discovered = navigator.readPlugins(ready.values.slice(0, -2));
     if (!started) return this.finishWith(Status.NotStarted);
     return this.runPage();
   }
@@ -153,7 +153,7 @@ class Run {
     network.install(window, realm, this.networkOptions);
     this.coverFrames();
     this.embeddings = new Embeddings(window, realm, {
-      mimeType: this.options.noPlugin ? null : MimeType,
+      mimeType: this.options.noPlugin ? null : this.mimeType,
       objects: this.objects,
       channel: this.channel,
       output: this.output,

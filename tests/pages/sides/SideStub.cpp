@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
     FILE* out = in ? std::fopen(to.c_str(), "wb") : nullptr;
     if (!out)
         return 1;
-    // Ready: no plug-ins found, and started.
-    const unsigned char ready[] = {3, 0, 0, 0, 1, 'B', 1};
+    // Ready: no plug-ins found, the type "x/y", and started.
+    const unsigned char ready[] = {11, 0, 0, 0, 1, 'S', 3, 0, 0, 0, 'x', '/', 'y', 'B', 1};
     std::fwrite(ready, 1, sizeof ready, out);
     std::fflush(out);
     // Gone at the first request, with nothing said.
