@@ -30,8 +30,10 @@ const char* CaptureName(CaptureKind kind);
 // Tries the ways in order and answers the first that gives drawn pixels.
 CaptureKind ChooseCapture();
 
-// One embedding's stage. The plug-in window moves into it at once; the
-// stage goes only after the plug-in window is closed.
+// One embedding's stage. The plug-in window moves into it at once, before
+// the plug-in takes the window over; the stage goes only after the plug-in
+// window is closed. Neither closes, moves or changes its size or state but
+// by the bridge's own calls.
 class Stage {
 public:
     Stage(CaptureKind kind, HWND pluginWindow, int width, int height);
