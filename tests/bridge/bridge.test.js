@@ -5,6 +5,7 @@
 const { test, before, after, afterEach } = require('node:test');
 const assert = require('node:assert/strict');
 const net = require('node:net');
+const { spawnSync } = require('node:child_process');
 const { pageServer, launchChromium, startBridge, raw } = require('./harness');
 const componentOfThePageHost = require('../../host/page-side/component');
 
@@ -75,6 +76,29 @@ async function open(path, server = allowed) {
 async function until(page, probe, arg) {
   await page.waitForFunction(probe, arg, { timeout: 10000, polling: 20 });
 }
+
+test('--help tells what the bridge does and its options, with status 0; a usage error names itself, with the usage and 2', () => {
+  // The arguments | the status | the first line
+  const cases = [
+    [['--help'], 0, /^usage: npmorvane-bridge /],
+    [['-h'], 0, /^usage: npmorvane-bridge /],
+    [['--port=47810', '--bogus'], 2, /^npmorvane-bridge: unknown option --bogus$/],
+    [['--port=65536'], 2, /^npmorvane-bridge: --port takes a number from 0 to 65535, not 65536$/],
+    [['--port=12x'], 2, /^npmorvane-bridge: --port takes a number from 0 to 65535, not 12x$/],
+  ];
+  for (const [args, status, first] of cases) {
+    const run = spawnSync('wine', [process.env.BRIDGE_EXE, ...args], { encoding: 'utf8', timeout: 60000 });
+    const lines = run.stdout.replace(/\r/g, '').split('\n');
+    assert.equal(run.status, status, `${args.join(' ')}: ${run.stdout}`);
+    assert.match(lines[0], first, args.join(' '));
+    const usage = lines.slice(lines.indexOf(lines.find((line) => line.startsWith('usage: '))));
+    assert.match(usage.join('\n'), /serves the pages of the allowed origins on 127\.0\.0\.1/, args.join(' '));
+    for (const option of ['--port=PORT', '--plugins=FOLDER', '--stand-in-control', '--help, -h']) {
+      assert.ok(usage.some((line) => line.startsWith(`  ${option} `)), `${args.join(' ')}: ${option}`);
+    }
+    assert.ok(usage.some((line) => line.startsWith('Exit status: 0')), args.join(' '));
+  }
+});
 
 test('the settings: entries that are no origin are left out and logged', async () => {
   await bridge.waitFor(/AllowedOrigins: nonsense is no origin/);
