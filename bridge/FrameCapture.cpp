@@ -152,8 +152,9 @@ Stage::Stage(CaptureKind kind, HWND pluginWindow, int width, int height)
     : kind_(kind), window_(MakeStage(kind, width < 1 ? 1 : width, height < 1 ? 1 : height)), width_(width),
       height_(height) {
     if (window_ && pluginWindow) {
-        SetPropA(pluginWindow, FormerProcedure, reinterpret_cast<HANDLE>(GetWindowLongPtrA(pluginWindow, GWLP_WNDPROC)));
-        SetWindowLongPtrA(pluginWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PluginWindowProcedure));
+        if (SetPropA(pluginWindow, FormerProcedure,
+                     reinterpret_cast<HANDLE>(GetWindowLongPtrA(pluginWindow, GWLP_WNDPROC))))
+            SetWindowLongPtrA(pluginWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PluginWindowProcedure));
         SetParent(pluginWindow, window_);
         SetWindowPos(pluginWindow, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     }
