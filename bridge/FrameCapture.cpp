@@ -15,8 +15,32 @@ const int ProbeSide = 16;
 // 8.1 on; older systems ignore the flag.
 const UINT RenderFullContent = 0x2;
 const COLORREF ProbeColour = RGB(0x12, 0xC4, 0x7E);
+const char FormerProcedure[] = "MorvaneBridgeFormerProcedure";
 
 HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
+
+// What the page's keys make the system do to the stage or the plug-in
+// window (Alt+F4 closes it; Alt+Space, Alt and F10 open its menu, whose
+// commands move, size, minimise and maximise it) is refused: only the
+// bridge places them, and closes them with their embedding.
+bool ForTheBridgeAlone(UINT message) { return message == WM_CLOSE || message == WM_SYSCOMMAND; }
+
+LRESULT CALLBACK StageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (ForTheBridgeAlone(message))
+        return 0;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Under the plug-in's own procedure, which takes the window over after it:
+// the plug-in and the component still see every message.
+LRESULT CALLBACK PluginWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    WNDPROC former = reinterpret_cast<WNDPROC>(GetPropA(window, FormerProcedure));
+    if (message == WM_NCDESTROY)
+        RemovePropA(window, FormerProcedure);
+    if (ForTheBridgeAlone(message))
+        return 0;
+    return CallWindowProcA(former, window, message, wParam, lParam);
+}
 
 // Draws only when painted: what WM_PRINT alone would give is its background.
 LRESULT CALLBACK ProbeProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -40,7 +64,7 @@ void RegisterClasses() {
     if (GetClassInfoA(Instance(), StageClass, &known))
         return;
     WNDCLASSA stage = {};
-    stage.lpfnWndProc = DefWindowProcA;
+    stage.lpfnWndProc = StageProcedure;
     stage.hInstance = Instance();
     stage.lpszClassName = StageClass;
     RegisterClassA(&stage);
@@ -128,6 +152,9 @@ Stage::Stage(CaptureKind kind, HWND pluginWindow, int width, int height)
     : kind_(kind), window_(MakeStage(kind, width < 1 ? 1 : width, height < 1 ? 1 : height)), width_(width),
       height_(height) {
     if (window_ && pluginWindow) {
+        if (SetPropA(pluginWindow, FormerProcedure,
+                     reinterpret_cast<HANDLE>(GetWindowLongPtrA(pluginWindow, GWLP_WNDPROC))))
+            SetWindowLongPtrA(pluginWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PluginWindowProcedure));
         SetParent(pluginWindow, window_);
         SetWindowPos(pluginWindow, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     }

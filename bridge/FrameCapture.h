@@ -7,12 +7,12 @@
 //     compositor holds (Windows 8.1 and later), with the stage off the
 //     user's screen;
 //   - Screen: BitBlt from the stage's DC, which gives drawn pixels only
-//     while the window is where the screen shows it (so under Wine), with
-//     the stage on the screen but hidden from the user: layered with the
-//     lowest alpha that still composes, under every other window, never
-//     activated and passing the mouse through;
-//   - None: neither gave the probe's pixels (a system without a display);
-//     no frames are sent.
+//     while the window is where the screen shows it (so under Wine, with
+//     its X11 driver and its null one alike), with the stage on the screen
+//     but hidden from the user: layered with the lowest alpha that still
+//     composes, under every other window, never activated and passing the
+//     mouse through;
+//   - None: neither gave the probe's pixels; no frames are sent.
 #ifndef MORVANE_BRIDGE_FRAME_CAPTURE_H
 #define MORVANE_BRIDGE_FRAME_CAPTURE_H
 
@@ -30,8 +30,10 @@ const char* CaptureName(CaptureKind kind);
 // Tries the ways in order and answers the first that gives drawn pixels.
 CaptureKind ChooseCapture();
 
-// One embedding's stage. The plug-in window moves into it at once; the
-// stage goes only after the plug-in window is closed.
+// One embedding's stage. The plug-in window moves into it at once, before
+// the plug-in takes the window over; the stage goes only after the plug-in
+// window is closed. Neither closes, moves or changes its size or state but
+// by the bridge's own calls.
 class Stage {
 public:
     Stage(CaptureKind kind, HWND pluginWindow, int width, int height);

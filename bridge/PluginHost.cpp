@@ -174,6 +174,36 @@ intptr_t Signed(const json::value* value) {
     return 0;
 }
 
+// The calls the component received (all the library's, for an embedding
+// without one) as the page host's component.calls() gives them:
+// {operation, values, description}, texts whole.
+json::array CallsOf(host::StandInControl& standIn, void* component) {
+    json::array calls;
+    KelvoraStandInCall call;
+    for (int i = 0; standIn.GetCall(i, call); ++i) {
+        if (component && call.component != component)
+            continue;
+        json::array values;
+        for (int v = 0; v < call.valueCount && v < KelvoraStandInMaxValues; ++v) {
+            const KelvoraStandInValue& value = call.values[v];
+            if (value.kind == KelvoraValueInt)
+                values.push_back(value.intValue);
+            else if (value.kind == KelvoraValueBool)
+                values.push_back(value.intValue != 0);
+            else if (value.kind == KelvoraValueText)
+                values.push_back(json::string(standIn.CallText(i)));
+            else if (value.kind == KelvoraValueWindow && value.window)
+                values.push_back("window");
+            else
+                values.push_back(nullptr);
+        }
+        calls.push_back(json::object{{"operation", call.operation},
+                                     {"values", std::move(values)},
+                                     {"description", standIn.CallDescription(i)}});
+    }
+    return calls;
+}
+
 }  // namespace
 
 PluginHost::PluginHost(std::wstring pluginsFolder, bool standInControl, HostLimits limits)
@@ -558,18 +588,15 @@ ApiAnswer PluginHost::Component(Page&, Instance& instance, const RequestView& re
     } else if (operation == "post") {
         answer = PostMessageW(window, static_cast<UINT>(Unsigned(first)), Unsigned(second), Signed(third)) != FALSE;
     } else if (operation == "calls") {
-        json::array calls;
-        KelvoraStandInCall call;
-        for (int i = 0; standIn_->GetCall(i, call); ++i)
-            if (!component || call.component == component)
-                calls.push_back(json::string(standIn_->CallDescription(i)));
-        answer = std::move(calls);
+        answer = CallsOf(*standIn_, component);
     } else if (operation == "reset") {
         standIn_->Reset();
     } else if (operation == "setAnswer") {
         std::string name;
         request.Text("name", name);
         answer = standIn_->SetAnswer(name.c_str(), second && second->is_bool() && second->get_bool());
+    } else if (operation == "setModuleAvailable") {
+        standIn_->SetModuleAvailable(second && second->is_bool() && second->get_bool());
     } else if (operation == "input") {
         KelvoraStandInInput input = {};
         if (standIn_->LastInput(component, input))

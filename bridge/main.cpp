@@ -1,11 +1,12 @@
 // npmorvane-bridge: brings the plug-in's page API to today's browsers. It
 // loads npMorvane.dll as a browser does, on a window thread of its own, and
 // serves pages of the allowed origins on 127.0.0.1:
-//   npmorvane-bridge [--port=PORT] [--plugins=FOLDER] [--stand-in-control]
+//   npmorvane-bridge [--port=PORT] [--plugins=FOLDER] [--stand-in-control] [--help]
 // The port is the Port setting's, else 47810; the plug-ins folder is the
 // program's own, then the MozillaPlugins registration. --stand-in-control
 // lets pages drive the stand-in component of the tests (a real component
-// library has no such functions, and then it does nothing).
+// library has no such functions, and then it does nothing). Usage tells
+// the rest.
 #include "Log.h"
 #include "OptionValue.h"
 #include "OriginPolicy.h"
@@ -32,6 +33,38 @@ BOOL WINAPI OnConsoleEvent(DWORD) {
     return TRUE;
 }
 
+const char Usage[] =
+    "usage: npmorvane-bridge [--port=PORT] [--plugins=FOLDER] [--stand-in-control]\n"
+    "Brings the page API of npMorvane.dll to today's browsers: it loads the plug-in\n"
+    "as a browser does and serves the pages of the allowed origins on 127.0.0.1,\n"
+    "which load http://127.0.0.1:PORT/npmorvane.js and then use the plug-in as in\n"
+    "an NPAPI browser. The origins are the AllowedOrigins setting's, under\n"
+    "HKLM\\Software\\npMorvane\\Bridge and HKCU\\Software\\npMorvane\\Bridge; none by\n"
+    "default. It writes its log on its standard output, and runs until it is ended.\n"
+    "\n"
+    "  --port=PORT         the port on 127.0.0.1, from 0 (any free one) to 65535;\n"
+    "                      by default the Port setting's, else 47810\n"
+    "  --plugins=FOLDER    where to look for the plug-in first, instead of the\n"
+    "                      bridge's own folder; then Software\\MozillaPlugins\n"
+    "  --stand-in-control  lets pages drive the project's stand-in component, for\n"
+    "                      tests; with a real component library it does nothing\n"
+    "  --help, -h          print this text\n"
+    "\n"
+    "Exit status: 0 it was ended; 1 the plug-in could not be started, or the port\n"
+    "not listened on; 2 a usage error.\n";
+
+// The text itself on the standard output, where the log goes.
+void Print(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+// A usage error: what is wrong, then the usage.
+int Refuse(const std::string& problem) {
+    Print("npmorvane-bridge: " + problem + "\n" + Usage);
+    return 2;
+}
+
 std::string Joined(const std::vector<std::string>& items) {
     std::string list;
     for (const std::string& item : items)
@@ -45,13 +78,14 @@ int Serve(int argc, char** argv) {
     bool standInControl = false;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i], value;
+        if (argument == "--help" || argument == "-h") {
+            Print(Usage);
+            return 0;
+        }
         if (host::OptionValue(argument, "--port", value)) {
-            char* end = nullptr;
-            unsigned long port = std::strtoul(value.c_str(), &end, 10);
-            if (value.empty() || *end || port > 65535) {
-                bridge::Log("--port takes a number from 0 to 65535, not " + value);
-                return 2;
-            }
+            unsigned long port = std::strtoul(value.c_str(), nullptr, 10);
+            if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos || port > 65535)
+                return Refuse("--port takes a number from 0 to 65535, not " + value);
             settings.port = static_cast<uint16_t>(port);
         } else if (host::OptionValue(argument, "--plugins", value)) {
             folder = host::WideOf(value);
@@ -60,9 +94,7 @@ int Serve(int argc, char** argv) {
         } else if (argument == "--stand-in-control") {
             standInControl = true;
         } else {
-            bridge::Log("unknown argument " + argument +
-                        "; usage: npmorvane-bridge [--port=PORT] [--plugins=FOLDER] [--stand-in-control]");
-            return 2;
+            return Refuse("unknown option " + argument);
         }
     }
     for (const std::string& place : settings.readFrom)

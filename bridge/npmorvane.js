@@ -400,13 +400,39 @@
   Object.defineProperty(navigator, 'mimeTypes', { get: function () { return mimeTypeArray; }, configurable: true });
 
   var bridge = {};
-  // The stand-in component of the tests, when the bridge drives one.
+  // The stand-in component of the tests, when the bridge drives one: for an
+  // element, the functions of the page host's component.of(element), with
+  // the same checks of their values, so that one driver's checks read the
+  // same in both; and the bridge's own input() and view().
   if (session.standIn) {
-    var Messages = { openNetPlayByTime: 0x0400 + 100, backUpBeginTimeChanged: 0x0400 + 101, backUpEndTimeChanged: 0x0400 + 102 };
+    var Messages = {
+      WM_OPENNETPLAYBYTIME: 0x0400 + 100, WM_BACKUPBEGINTIMECHANGED: 0x0400 + 101,
+      WM_BACKUPENDTIMECHANGED: 0x0400 + 102, WM_HOLDINGMOUSEBYTIME: 0x0400 + 103,
+    };
+    var shown = function (value) {
+      if (typeof value === 'string') return JSON.stringify(value);
+      try {
+        return typeof value === 'object' && value !== null ? JSON.stringify(value) : String(value);
+      } catch (e) {
+        return 'a value of type ' + typeof value;
+      }
+    };
+    var whole = function (value, helper, parameter, lowest, highest) {
+      if (typeof value !== 'number' || !Number.isInteger(value) || value < lowest || value > highest) {
+        throw new RangeError(helper + ': ' + parameter + ' must be a whole number from ' + lowest + ' to ' + highest +
+          ', not ' + shown(value));
+      }
+      return value;
+    };
+    var flag = function (value, helper, what) {
+      if (typeof value !== 'boolean') throw new TypeError(helper + ': ' + what + ' must be true or false, not ' + shown(value));
+      return value;
+    };
     bridge.standIn = function (element) {
       flush();
       var embedding = live.get(element);
-      if (!embedding) throw new Error('npmorvane.standIn: the element is no embedding');
+      if (!embedding) throw new TypeError('npmorvane.standIn: not an element with an embedding of the plug-in');
+      var named = function (name) { return 'npmorvane.standIn(element).' + name; };
       function component(operation, fields) {
         fields = fields || {};
         fields.instance = embedding.instance;
@@ -417,24 +443,54 @@
         if (answer[0] !== 200) throw new Error('npmorvane.standIn: ' + (answer[1] ? answer[1].error : 'no answer'));
         return answer[1].value;
       }
+      var sender = function (operation, helper, fixed) {
+        return function () {
+          var first = fixed === undefined ? 1 : 0;
+          var message = fixed === undefined ? whole(arguments[0], helper, 'message', 0, 4294967295) : fixed;
+          var wParam = whole(arguments[first], helper, 'wParam', 0, 4294967295);
+          var lParam = whole(arguments[first + 1], helper, 'lParam', -2147483648, 2147483647);
+          var result = component(operation, { first: message, second: wParam, third: lParam });
+          return operation === 'post' ? undefined : result;
+        };
+      };
       var controls = {
-        holdingMouseByTime: function (wParam, first, second) { return component('holding', { first: wParam, second: first, third: second }); },
-        send: function (message, wParam, lParam) { return component('send', { first: message, second: wParam, third: lParam }); },
-        post: function (message, wParam, lParam) { return component('post', { first: message, second: wParam, third: lParam }); },
+        send: sender('send', named('send')),
+        post: sender('post', named('post')),
+        holdingMouseByTime: function (wParam, first, second) {
+          var helper = named('holdingMouseByTime');
+          return component('holding', {
+            first: whole(wParam, helper, 'wParam', 0, 4294967295),
+            second: whole(first, helper, 'the first integer', -2147483648, 2147483647),
+            third: whole(second, helper, 'the second integer', -2147483648, 2147483647),
+          });
+        },
+        // {operation, values, description}, texts whole.
         calls: function () { return component('calls'); },
-        reset: function () { return component('reset'); },
-        setAnswer: function (name, answer) { return component('setAnswer', { name: name, second: answer }); },
+        reset: function () { component('reset'); },
+        setAnswer: function (operation, answer) {
+          var helper = named('setAnswer');
+          flag(answer, helper, 'the answer');
+          var name = typeof operation === 'string' ? operation : shown(operation);
+          if (!component('setAnswer', { name: name, second: answer })) {
+            throw new RangeError(helper + ': no bool answer for operation \'' + name + '\'');
+          }
+        },
+        setModuleAvailable: function (available) {
+          component('setModuleAvailable', { second: flag(available, named('setModuleAvailable'), 'the value') });
+        },
         live: function () { return component('live'); },
         input: function () { return component('input'); },
         // The canvas that shows the embedding, and how many frames it drew.
         view: function () { return view.of(embedding); },
       };
-      Object.keys(Messages).forEach(function (name) {
-        controls[name] = function (wParam, lParam) { return controls.send(Messages[name], wParam, lParam); };
-        controls['post' + name[0].toUpperCase() + name.slice(1)] = function (wParam, lParam) {
-          return controls.post(Messages[name], wParam, lParam);
-        };
+      [['openNetPlayByTime', Messages.WM_OPENNETPLAYBYTIME],
+        ['backUpBeginTimeChanged', Messages.WM_BACKUPBEGINTIMECHANGED],
+        ['backUpEndTimeChanged', Messages.WM_BACKUPENDTIMECHANGED]].forEach(function (pair) {
+        var posted = 'post' + pair[0][0].toUpperCase() + pair[0].slice(1);
+        controls[pair[0]] = sender('send', named(pair[0]), pair[1]);
+        controls[posted] = sender('post', named(posted), pair[1]);
       });
+      Object.keys(Messages).forEach(function (name) { controls[name] = Messages[name]; });
       return controls;
     };
   }

@@ -30,17 +30,56 @@ std::wstring TextValue(HKEY key, const wchar_t* name) {
     return value;
 }
 
+// The file's full path as the system finds it: ".", "..", either slash,
+// short names and links resolved; its full path alone when it cannot be
+// opened.
+std::wstring ResolvedPath(const std::wstring& path) {
+    wchar_t full[MAX_PATH * 4];
+    DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH * 4, full, nullptr);
+    std::wstring resolved = length > 0 && length < MAX_PATH * 4 ? std::wstring(full) : path;
+    HANDLE file = CreateFileW(resolved.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return resolved;
+    length = GetFinalPathNameByHandleW(file, full, MAX_PATH * 4, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    CloseHandle(file);
+    return length > 0 && length < MAX_PATH * 4 ? std::wstring(full) : resolved;
+}
+
+// As Windows compares file names: in any case.
+bool SameFile(const std::wstring& one, const std::wstring& other) {
+    return CompareStringOrdinal(one.c_str(), static_cast<int>(one.size()), other.c_str(),
+                                static_cast<int>(other.size()), TRUE) == CSTR_EQUAL;
+}
+
 }  // namespace
 
 PluginFinder::PluginFinder(std::wstring folder) : folder_(std::move(folder)) {}
 
 std::vector<PluginFile> PluginFinder::Plugins() {
     passedOver_.clear();
-    std::vector<PluginFile> plugins = InFolder();
-    for (auto& found : Registered(HKEY_CURRENT_USER, "HKEY_CURRENT_USER"))
-        plugins.push_back(found);
-    for (auto& found : Registered(HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE"))
-        plugins.push_back(found);
+    std::vector<PluginFile> found = InFolder();
+    for (auto& registered : Registered(HKEY_CURRENT_USER, "HKEY_CURRENT_USER"))
+        found.push_back(registered);
+    for (auto& registered : Registered(HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE"))
+        found.push_back(registered);
+    // One file is one plug-in, however many places name it; the first place
+    // names it, as browsers list it.
+    std::vector<PluginFile> plugins;
+    std::vector<std::wstring> files;
+    for (PluginFile& plugin : found) {
+        std::wstring file = ResolvedPath(plugin.path);
+        auto same = std::find_if(files.begin(), files.end(),
+                                 [&file](const std::wstring& known) { return SameFile(known, file); });
+        if (same != files.end()) {
+            const PluginFile& first = plugins[static_cast<size_t>(same - files.begin())];
+            passedOver_.push_back(Utf8Of(plugin.path) + ", found " + plugin.origin + ", is the file found " +
+                                  first.origin + " already");
+            continue;
+        }
+        files.push_back(file);
+        plugins.push_back(std::move(plugin));
+    }
     return plugins;
 }
 

@@ -20,15 +20,17 @@ public:
     explicit PluginFinder(std::wstring folder);
     virtual ~PluginFinder() = default;
 
-    // Every plug-in found, in the order a browser would prefer them.
+    // Every plug-in found, in the order a browser would prefer them; a file
+    // that several places name (by its full path in any case, once resolved)
+    // is listed once, as the first place found it.
     virtual std::vector<PluginFile> Plugins();
     // The first of them that serves the type; false when none does.
     virtual bool Find(const std::string& mimeType, PluginFile& found);
     // Where Find looks, for a report when it finds nothing.
     virtual std::string Places() const;
     // What the last Plugins or Find passed over and why, one line each: the
-    // folder, each np*.dll looked at, each registry entry, each plug-in
-    // that serves other types.
+    // folder, each np*.dll looked at, each registry entry, each file found
+    // again, each plug-in that serves other types.
     const std::vector<std::string>& PassedOver() const;
 
 protected:

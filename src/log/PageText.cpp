@@ -17,26 +17,51 @@ bool OneOf(char c, const char* set) {
     return false;
 }
 
-// Where the host part of a URL, user information included, ends.
-bool EndsAuthority(char c) { return static_cast<unsigned char>(c) <= ' ' || OneOf(c, "/?#\\\"'<>"); }
+// Where a URL written in a text ends: a quote or ">" of the markup around
+// it, a control character, or the start of the next one ("://", or " //").
+// Nothing else does, since a password may hold any other character ("#",
+// "?", "/", a space...).
+bool EndsUrl(const char* text, size_t length, size_t i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    return c < 0x20 || c == 0x7F || c == '"' || c == '>' ||
+           ((c == ':' || c == ' ') && i + 2 < length && text[i + 1] == '/' && text[i + 2] == '/');
+}
 
 // The password of the URL whose host part starts at `start`: from the first
-// ":" to the last "@" of that part. Only the shown part of the text is read:
-// a host part that the cut ends counts as running to an "@" after it.
-void FindPassword(const char* text, size_t shown, size_t length, size_t start, size_t& from, size_t& to) {
-    size_t colon = shown;
+// ":" to the last "@" before the URL ends, which may lie past the shown part
+// of the text. Answers where the URL ends.
+size_t FindPassword(const char* text, size_t length, size_t start, size_t& from, size_t& to) {
+    size_t colon = length;
     size_t at = 0;
     size_t end = start;
-    for (; end < shown && !EndsAuthority(text[end]); ++end) {
-        if (text[end] == ':' && colon == shown) colon = end;
+    for (; end < length && !EndsUrl(text, length, end); ++end) {
+        if (text[end] == ':' && colon == length) colon = end;
         if (text[end] == '@') at = end;
     }
-    if (end == shown && shown < length) at = shown;
     if (colon + 1 < at) {
         from = colon + 1;
         to = at;
     }
+    return end;
 }
+
+// The value of the query parameter whose name starts at `start`, when the
+// name says it is a secret: up to the next parameter, the fragment or the
+// end of the URL.
+void FindSecretValue(const char* text, size_t shown, size_t start, size_t& from, size_t& to) {
+    size_t equals = start;
+    while (equals < shown && !OneOf(text[equals], "=&?#\"<>") && static_cast<unsigned char>(text[equals]) > ' ')
+        ++equals;
+    if (equals == shown || text[equals] != '=' || !NamesSecret(text + start, equals - start)) return;
+    size_t end = equals + 1;
+    while (end < shown && !OneOf(text[end], "&#\"<>") && static_cast<unsigned char>(text[end]) > ' ') ++end;
+    if (end > equals + 1) {
+        from = equals + 1;
+        to = end;
+    }
+}
+
+bool Within(size_t i, size_t from, size_t to) { return i >= from && i < to; }
 
 // Writes c at out as the log shows it; answers how many characters it wrote.
 size_t Escape(char c, char* out) {
@@ -84,16 +109,22 @@ size_t WritePageText(char* out, size_t room, const char* text, size_t length, bo
     const size_t shown = length < kShown ? length : kShown;
     size_t written = 0;
     out[written++] = '"';
-    size_t maskFrom = 0;
-    size_t maskTo = 0;
+    size_t passwordFrom = 0;
+    size_t passwordTo = 0;
+    size_t valueFrom = 0;
+    size_t valueTo = 0;
+    // A URL that starts within one already read adds no password to its.
+    size_t urlEnd = 0;
     size_t i = 0;
     // Room stays for the longest piece, the closing quote and "...".
     while (i < shown && written + 8 <= room) {
-        if ((i == 0 && address) || (i >= 2 && text[i - 2] == '/' && text[i - 1] == '/'))
-            FindPassword(text, shown, length, i, maskFrom, maskTo);
-        if (i == maskFrom && i < maskTo) {
+        if (i >= urlEnd && ((i == 0 && address) || (i >= 2 && text[i - 2] == '/' && text[i - 1] == '/')))
+            urlEnd = FindPassword(text, length, i, passwordFrom, passwordTo);
+        if (i >= 1 && (text[i - 1] == '?' || text[i - 1] == '&')) FindSecretValue(text, shown, i, valueFrom, valueTo);
+        if (Within(i, passwordFrom, passwordTo) || Within(i, valueFrom, valueTo)) {
             written += Copy(out + written, "***");
-            i = maskTo;
+            while (Within(i, passwordFrom, passwordTo) || Within(i, valueFrom, valueTo))
+                i = Within(i, passwordFrom, passwordTo) ? passwordTo : valueTo;
         } else {
             written += Escape(text[i++], out + written);
         }

@@ -10,9 +10,12 @@
 // how many it wrote. `"`, `\` and the line's control characters get a
 // backslash (\", \\, \n, \r, \t), every other byte outside printable ASCII
 // is \xNN. The password of a URL's user information is masked
-// ("rtsp://user:***@host"); an `address` is a text that names a place as a
-// whole, so that "user:***@host" is masked at its start too. A null text is
-// (none).
+// ("rtsp://user:***@host"), whatever characters it holds: from the first
+// ":" to the last "@" before the URL ends at a quote, ">", a control
+// character or the next URL; an `address` is a text that names a place as a
+// whole, so that "user:***@host" is masked at its start too. So is the value
+// of a query parameter whose name NamesSecret ("?token=***&channel=2"). A
+// null text is (none).
 size_t WritePageText(char* out, size_t room, const char* text, size_t length, bool address);
 
 // Whether the name of an attribute or a parameter says that its

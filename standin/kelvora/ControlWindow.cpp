@@ -31,10 +31,15 @@ int XOfTime(int seconds, int width)
     return static_cast<int>(static_cast<long long>(within) * width / SecondsOfADay);
 }
 
+bool IsSystemKey(UINT message)
+{
+    return message == WM_SYSKEYDOWN || message == WM_SYSKEYUP || message == WM_SYSCHAR;
+}
+
 bool IsInput(UINT message)
 {
     return (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || message == WM_KEYDOWN || message == WM_KEYUP ||
-        message == WM_CHAR || message == WM_CONTEXTMENU;
+        message == WM_CHAR || message == WM_CONTEXTMENU || IsSystemKey(message);
 }
 
 }
@@ -155,6 +160,10 @@ LRESULT ControlWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             SetFocus(handle);
             Changed();
         }
+        // As a control leaves them to the system: Alt+F4, F10 and the
+        // window menu are the default procedure's.
+        if (IsSystemKey(message))
+            return DefWindowProcA(handle, message, wParam, lParam);
         return 0;
     }
     switch (message) {

@@ -64,8 +64,9 @@ enum { KelvoraStandInMaxAxes = 16 };
 #define KelvoraStandInSelectionColour 0x00E0A040u /* RGB(0x40, 0xA0, 0xE0) */
 #define KelvoraStandInMarkColour 0x003030FFu      /* RGB(0xFF, 0x30, 0x30) */
 
-// The last mouse or key message that reached the component's window, and
-// where it was last clicked (client coordinates).
+// The last mouse or key message that reached the component's window (the
+// system keys too, which it then leaves to the default window procedure, as
+// a control does), and where it was last clicked (client coordinates).
 typedef struct KelvoraStandInInput {
     uint32_t message;   // 0 when none came
     uint32_t wParam;    // the button and modifier flags, or the key

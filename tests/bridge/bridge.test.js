@@ -5,7 +5,9 @@
 const { test, before, after, afterEach } = require('node:test');
 const assert = require('node:assert/strict');
 const net = require('node:net');
+const { spawnSync } = require('node:child_process');
 const { pageServer, launchChromium, startBridge, raw } = require('./harness');
+const componentOfThePageHost = require('../../host/page-side/component');
 
 const Type = 'application/grid-plugin-version-1.0.0.1';
 const CallError = 'Error calling method on NPObject!';
@@ -75,6 +77,29 @@ async function until(page, probe, arg) {
   await page.waitForFunction(probe, arg, { timeout: 10000, polling: 20 });
 }
 
+test('--help tells what the bridge does and its options, with status 0; a usage error names itself, with the usage and 2', () => {
+  // The arguments | the status | the first line
+  const cases = [
+    [['--help'], 0, /^usage: npmorvane-bridge /],
+    [['-h'], 0, /^usage: npmorvane-bridge /],
+    [['--port=47810', '--bogus'], 2, /^npmorvane-bridge: unknown option --bogus$/],
+    [['--port=65536'], 2, /^npmorvane-bridge: --port takes a number from 0 to 65535, not 65536$/],
+    [['--port=12x'], 2, /^npmorvane-bridge: --port takes a number from 0 to 65535, not 12x$/],
+  ];
+  for (const [args, status, first] of cases) {
+    const run = spawnSync('wine', [process.env.BRIDGE_EXE, ...args], { encoding: 'utf8', timeout: 60000 });
+    const lines = run.stdout.replace(/\r/g, '').split('\n');
+    assert.equal(run.status, status, `${args.join(' ')}: ${run.stdout}`);
+    assert.match(lines[0], first, args.join(' '));
+    const usage = lines.slice(lines.indexOf(lines.find((line) => line.startsWith('usage: '))));
+    assert.match(usage.join('\n'), /serves the pages of the allowed origins on 127\.0\.0\.1/, args.join(' '));
+    for (const option of ['--port=PORT', '--plugins=FOLDER', '--stand-in-control', '--help, -h']) {
+      assert.ok(usage.some((line) => line.startsWith(`  ${option} `)), `${args.join(' ')}: ${option}`);
+    }
+    assert.ok(usage.some((line) => line.startsWith('Exit status: 0')), args.join(' '));
+  }
+});
+
 test('the settings: entries that are no origin are left out and logged', async () => {
   await bridge.waitFor(/AllowedOrigins: nonsense is no origin/);
   assert.match(await bridge.waitFor(/allowed origins: /), new RegExp(`allowed origins: ${allowed.origin} https://example\\.test$`));
@@ -104,7 +129,7 @@ test('embeddings from markup, <object> with <param>, document.write, appendChild
     return {
       appendedAtOnce,
       members: ids.map((id) => typeof document.getElementById(id).MoveAxes),
-      calls: ids.map((id) => npmorvane.standIn(document.getElementById(id)).calls().slice(0, 2)),
+      calls: ids.map((id) => npmorvane.standIn(document.getElementById(id)).calls().slice(0, 2).map((c) => c.description)),
       same: document.getElementById('markup').MoveAxes === document.getElementById('markup').MoveAxes,
       missing: document.getElementById('markup').NoSuchMember,
       has: 'SetUI' in document.getElementById('markup'),
@@ -149,7 +174,7 @@ test('members with right and wrong values: the answers and refusals a browser gi
     };
     control.setAnswer('EnableBackUpTimeSelect', false);
     answers.declined = plugin.EnableBackUpTimeSelect(1, true);
-    answers.calls = control.calls();
+    answers.calls = control.calls().map((c) => c.description);
     return answers;
   }, CallError);
   assert.deepEqual(seen, {
@@ -211,7 +236,127 @@ test('a callback calls the plug-in again, and an event it causes comes after it'
   assert.deepEqual(page.errors, []);
   assert.deepEqual(await page.evaluate(() => window.order), ['open 1', 'open done', 'begin 5']);
   const calls = await page.evaluate(() => npmorvane.standIn(document.getElementById('markup')).calls());
-  assert.deepEqual(calls, ['MoveAxes(7)']);
+  assert.deepEqual(calls, [{ operation: 'MoveAxes', values: [7], description: 'MoveAxes(7)' }]);
+  await page.context().close();
+});
+
+// The page host's component.of(element), made without a page: its
+// functions, its messages' numbers, and what it refuses before it asks the
+// plug-in side anything.
+function pageHostComponent() {
+  const window = {};
+  const realm = { object: (o) => o, fn: (name, f) => f, array: (a) => a, error: (Type, text) => new globalThis[Type](text) };
+  const channel = { request: () => { throw new Error('the page host asked its plug-in side'); } };
+  componentOfThePageHost.install(window, realm, { channel, embeddings: {}, onPosted() {} });
+  return window.component;
+}
+
+test('the stand-in is driven as in the page host: the same functions, checks and messages, calls as {operation, values, description}', async () => {
+  const host = pageHostComponent();
+  const names = Object.keys(host).filter((name) => name !== 'of');
+  const messages = Object.fromEntries(names.filter((name) => /^WM_/.test(name)).map((name) => [name, host[name]]));
+  // The function | its arguments, each refused before anything is sent.
+  const refusals = [
+    ['openNetPlayByTime', [1.5, 0]],
+    ['openNetPlayByTime', [-1, 0]],
+    ['backUpBeginTimeChanged', [4294967296, 0]],
+    ['backUpEndTimeChanged', [1, 2147483648]],
+    ['postOpenNetPlayByTime', ['3', 1]],
+    ['postBackUpBeginTimeChanged', [1]],
+    ['holdingMouseByTime', [1, 2]],
+    ['holdingMouseByTime', [1, -2147483649, 0]],
+    ['send', [undefined, 1, 2]],
+    ['post', [0x464, 1, null]],
+    ['setAnswer', ['EnableBackUpTimeSelect', 1]],
+    ['setAnswer', ['EnableBackUpTimeSelect', null]],
+    ['setModuleAvailable', [0]],
+  ];
+  const expected = refusals.map(([name, args]) => {
+    try {
+      host[name](...args);
+      return 'accepted';
+    } catch (error) {
+      return `${error.constructor.name}: ${error.message.replace(/^component\./, '')}`;
+    }
+  });
+  assert.ok(expected.every((refusal) => refusal !== 'accepted'), expected.join('\n'));
+
+  const page = await open('/embed.html');
+  const seen = await page.evaluate(({ names, refusals }) => {
+    const plugin = document.getElementById('markup');
+    const control = npmorvane.standIn(plugin);
+    const kinds = Object.fromEntries(names.map((name) => [name, typeof control[name]]));
+    const refused = refusals.map(([name, args]) => {
+      try {
+        control[name](...args);
+        return 'accepted';
+      } catch (error) {
+        return `${error.constructor.name}: ${error.message.replace(/^npmorvane\.standIn\(element\)\./, '')}`;
+      }
+    });
+    control.reset();
+    const text = 'a "long" text ' + 'x'.repeat(5000);
+    plugin.AddRecordInfo(2, text);
+    plugin.SetSelectionByTime(100, true, 200);
+    plugin.ShowSecAxes(false);
+    const calls = control.calls();
+    window.events = [];
+    plugin.AddEventListener('OnOpenNetPlayByTime', (channel, time) => events.push([channel, time]));
+    const answers = {
+      sent: control.openNetPlayByTime(3725, -1),
+      posted: control.postBackUpEndTimeChanged(1, 2),
+      set: control.setAnswer('EnableBackUpTimeSelect', false),
+      declined: plugin.EnableBackUpTimeSelect(1, true),
+      reset: control.reset(),
+      offered: plugin.EnableBackUpTimeSelect(1, true),
+    };
+    let unknown;
+    try { control.setAnswer('MoveAxes', true); } catch (error) { unknown = `${error.constructor.name}: ${error.message}`; }
+    return { kinds, refused, calls, text, answers, unknown, messages: names.filter((n) => /^WM_/.test(n)).map((n) => [n, control[n]]) };
+  }, { names, refusals });
+  assert.deepEqual(Object.keys(seen.kinds), names);
+  for (const name of names) assert.equal(seen.kinds[name], typeof host[name], name);
+  assert.deepEqual(Object.fromEntries(seen.messages), messages);
+  assert.deepEqual(seen.refused, expected);
+  assert.deepEqual(seen.calls, [
+    { operation: 'AddRecordInfo', values: [2, seen.text], description: `AddRecordInfo(2, "a \\x22long\\x22 text ${'x'.repeat(5000)}")` },
+    { operation: 'SetSelectionByTime', values: [100, true, 200], description: 'SetSelectionByTime(100, true, 200)' },
+    { operation: 'ShowSecAxes', values: [false], description: 'ShowSecAxes(false)' },
+  ]);
+  assert.deepEqual(seen.answers, { sent: 1, posted: undefined, set: undefined, declined: false, reset: undefined, offered: true });
+  assert.equal(seen.unknown, "RangeError: npmorvane.standIn(element).setAnswer: no bool answer for operation 'MoveAxes'");
+  await until(page, () => window.events.length >= 1);
+  assert.deepEqual(await page.evaluate(() => window.events), [[-1, '1:2:5']]);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test('setModuleAvailable(false): the next embedding gets no component, until it is true again', async () => {
+  const page = await open('/blank.html');
+  const seen = await page.evaluate(() => {
+    const embed = (id) => {
+      const element = document.createElement('embed');
+      element.type = 'application/grid-plugin-version-1.0.0.1';
+      element.id = id;
+      document.body.appendChild(element);
+      return element;
+    };
+    const first = embed('first');
+    const control = npmorvane.standIn(first);
+    control.reset();
+    control.setModuleAvailable(false);
+    const without = embed('without');
+    const refused = typeof without.MoveAxes;
+    const asked = npmorvane.standIn(without).calls().map((c) => c.description);
+    control.setModuleAvailable(true);
+    const again = typeof embed('again').MoveAxes;
+    return { refused, asked, again };
+  });
+  assert.equal(seen.refused, 'undefined', 'no scriptable object without a component');
+  assert.deepEqual(seen.asked, ['GetKelvoraModule()']);
+  assert.equal(seen.again, 'function');
+  assert.equal(page.errors.length, 1, page.errors.join('\n'));
+  assert.match(page.errors[0], /^npmorvane: NPP_SetWindow answered /);
   await page.context().close();
 });
 
@@ -223,7 +368,7 @@ test('removal, resize and leaving reach the plug-in as NPP_Destroy and NPP_SetWi
     control.reset();
     plugin.setAttribute('width', '640');
     await new Promise((resolve) => setTimeout(resolve, 100));
-    const resized = control.calls();
+    const resized = control.calls().map((c) => c.description);
     const before = control.live().components;
     const method = plugin.MoveAxes;
     plugin.remove();

@@ -85,7 +85,8 @@ test('the real-site style page, unchanged, detects and embeds the viewer, calls 
   await page.fill('#channel', '3');
   await page.fill('#time', '2024-05-01 10:30:00');
   await page.click('#play');
-  const calls = await page.evaluate(() => npmorvane.standIn(document.getElementById('timeline')).calls());
+  const calls = await page.evaluate(() => npmorvane.standIn(document.getElementById('timeline')).calls()
+    .map((call) => call.description));
   assert.ok(calls.includes('SetNetPlayTime("2024-05-01 10:30:00", 3)'), calls.join('; '));
   assert.match(await page.locator('#log li').last().textContent(), /^asked to play: (true|false)$/);
 

@@ -14,7 +14,9 @@ const Even = [0x10, 0x20, 0x40];
 const Odd = [0x30, 0x40, 0x60];
 const Selection = [0x40, 0xa0, 0xe0];
 const Mark = [0xff, 0x30, 0x30];
-const WM = { MOUSEMOVE: 0x200, LBUTTONUP: 0x202, RBUTTONUP: 0x205, MOUSEWHEEL: 0x20a, KEYUP: 0x101, CHAR: 0x102 };
+const WM = { MOUSEMOVE: 0x200, LBUTTONUP: 0x202, RBUTTONUP: 0x205, MOUSEWHEEL: 0x20a, KEYUP: 0x101, CHAR: 0x102,
+  SYSKEYUP: 0x105 };
+const VK = { SHIFT: 0x10, MENU: 0x12, F10: 0x79 };
 
 const pages = {
   '/control.html': `<!doctype html><html><head>{{SCRIPT}}<style>body { margin: 0; padding: 40px 30px; }</style></head>
@@ -154,6 +156,50 @@ test('the wheel, the right button with Shift held and the keys arrive as the mes
   assert.equal(key.message, WM.KEYUP);
   assert.equal(key.wParam, 0x41);
   assert.equal(key.lParam >>> 30, 3, 'a key going up was down before');
+  await page.close();
+});
+
+// What the keys make the system do to a window: Alt+F4 closes it, Alt+Space,
+// Alt and F10 open its menu, whose commands move, size, minimise and
+// maximise it. The control gets each key, and its stage and window stay
+// where they are, drawn: the next click's mark comes in the next frame.
+test('the keys of the window menu reach the control and close, move or hide nothing', async () => {
+  const page = await browser.newPage();
+  await page.goto(`${server.origin}/control.html`);
+  await pixelsOnceShown(page, [0, 0], Even, []);
+  const box = await page.evaluate(() => {
+    const b = document.getElementById('control').getBoundingClientRect();
+    return { x: b.left, y: b.top };
+  });
+  const last = () => page.evaluate(() => npmorvane.standIn(document.getElementById('control')).input());
+  // The keys | the last message the control gets of them, and its key
+  const cases = [
+    ['Alt+F4', WM.SYSKEYUP, VK.MENU],
+    ['Alt+Space', WM.SYSKEYUP, VK.MENU],
+    ['Alt+m', WM.SYSKEYUP, VK.MENU],
+    ['Alt', WM.SYSKEYUP, VK.MENU],
+    ['F10', WM.SYSKEYUP, VK.F10],
+    ['Shift+F10', WM.KEYUP, VK.SHIFT],
+    ['Alt+Escape', WM.SYSKEYUP, VK.MENU],
+  ];
+  let x = 20;
+  for (const [keys, message, key] of cases) {
+    // A click gives the stand-in's window the focus, where the keys go.
+    await page.mouse.click(box.x + x + 0.5, box.y + 30.5);
+    await pixelsOnceShown(page, [x, 30], Mark, []);
+    const before = (await last()).count;
+    await page.keyboard.press(keys);
+    await page.waitForFunction(({ before, message, key }) => {
+      const input = npmorvane.standIn(document.getElementById('control')).input();
+      return input && input.count > before && input.message === message && input.wParam === key;
+    }, { before, message, key }, { timeout: 10000, polling: 20 });
+    x += 40;
+    await page.mouse.click(box.x + x + 0.5, box.y + 90.5);
+    const seen = await pixelsOnceShown(page, [x, 90], Mark, [[x + 3, 90], [0, 0], [719, 119]]);
+    assert.deepEqual(seen, [Even, Even, Even], `after ${keys}, the stage is whole and in its place`);
+    x += 40;
+  }
+  assert.equal(await page.evaluate(() => document.getElementById('control').MoveAxes(1)), false);
   await page.close();
 });
 

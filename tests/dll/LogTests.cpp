@@ -323,7 +323,8 @@ TEST_F(Log, SecretsInAttributesParametersAndAddressesAreMasked) {
                             {"PARAM", "", false},
                             {"device_token", "Secret-3", true},
                             {"AuthKey", "Secret-4", true},
-                            {"user", "admin@10.0.0.5", true}},
+                            {"user", "admin@10.0.0.5", true},
+                            {"stream", "rtsp://admin:Secret-9#x@10.0.0.5/live?token=Secret-10&channel=2", true}},
                            480, 120);
         ASSERT_EQ(embedded.SetWindow(), NPERR_NO_ERROR);
         ScriptObject& plugin = embedded.Script();
@@ -336,10 +337,11 @@ TEST_F(Log, SecretsInAttributesParametersAndAddressesAreMasked) {
     ExpectLines(Lines(logFile),
                 {
                     "NP_Initialize: .*",
-                    "embedding 1: NPP_New: type \"application/grid-plugin-version-1\\.0\\.0\\.1\", 7 attributes: "
+                    "embedding 1: NPP_New: type \"application/grid-plugin-version-1\\.0\\.0\\.1\", 8 attributes: "
                     "\"id\"=\"timeline\", \"src\"=\"rtsp://admin:\\*\\*\\*@10\\.0\\.0\\.5:554/live\", "
                     "\"Password\"=\\*\\*\\*, \"PARAM\"=\\(none\\), \"device_token\"=\\*\\*\\*, "
-                    "\"AuthKey\"=\\*\\*\\*, \"user\"=\"admin@10\\.0\\.0\\.5\"",
+                    "\"AuthKey\"=\\*\\*\\*, \"user\"=\"admin@10\\.0\\.0\\.5\", "
+                    "\"stream\"=\"rtsp://admin:\\*\\*\\*@10\\.0\\.0\\.5/live\\?token=\\*\\*\\*&channel=2\"",
                     "embedding 1: loading the component library .*",
                     "embedding 1: NPP_SetWindow: .*",
                     "embedding 1: setProtolForWeb\\(String \"rtsp://operator:\\*\\*\\*@10\\.0\\.0\\.5/stream\"\\) "

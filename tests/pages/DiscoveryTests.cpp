@@ -1,6 +1,7 @@
 // Finding the plug-in in a plug-ins folder as a Windows browser does: which
 // names count, which files are passed over before loading (another
-// processor's image, no MIME type), and how the MIME types are read.
+// processor's image, no MIME type), how the MIME types are read, and that a
+// file named by several places is listed once.
 #include "PeMachine.h"
 #include "PluginFile.h"
 #include "PluginFinder.h"
@@ -71,6 +72,47 @@ protected:
     std::wstring folder;
     std::vector<std::wstring> names;
 };
+
+// The registry as a test gives it: the files registered under each root,
+// read as the finder reads a registered file.
+class GivenRegistry : public host::PluginFinder {
+public:
+    GivenRegistry(std::wstring folder, std::vector<std::wstring> user, std::vector<std::wstring> machine)
+        : PluginFinder(std::move(folder)), user_(std::move(user)), machine_(std::move(machine)) {}
+
+protected:
+    std::vector<host::PluginFile> Registered(HKEY root, const char* rootName) override {
+        std::vector<host::PluginFile> plugins;
+        const std::vector<std::wstring>& paths = root == HKEY_CURRENT_USER ? user_ : machine_;
+        for (size_t i = 0; i < paths.size(); ++i) {
+            host::PluginFile file;
+            std::string key = std::string(rootName) + "\\Software\\MozillaPlugins\\@entry" + std::to_string(i + 1);
+            if (host::ReadPluginFile(paths[i], "registered under " + key, file).empty())
+                plugins.push_back(file);
+        }
+        return plugins;
+    }
+
+private:
+    std::vector<std::wstring> user_;
+    std::vector<std::wstring> machine_;
+};
+
+std::wstring Upper(std::wstring text) {
+    CharUpperBuffW(&text[0], static_cast<DWORD>(text.size()));
+    return text;
+}
+
+std::wstring ForwardSlashes(std::wstring text) {
+    std::replace(text.begin(), text.end(), L'\\', L'/');
+    return text;
+}
+
+std::wstring Short(const std::wstring& path) {
+    wchar_t name[MAX_PATH];
+    DWORD length = GetShortPathNameW(path.c_str(), name, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(name) : path;
+}
 
 TEST(PluginFileName, OnlyNpDotDllNamesCountInAnyCase) {
     const struct {
@@ -167,6 +209,53 @@ TEST_F(PluginsFolder, SaysWhyAFolderGivesNothing) {
     EXPECT_FALSE(other.Find("application/other", chosen));
     EXPECT_EQ(other.PassedOver().back(), folderName + "npMorvane.dll, found in the plug-ins folder " + folderName +
                                              ", serves application/grid-plugin-version-1.0.0.1, not application/other");
+}
+
+// As browsers list it: one file, however many places name it and however
+// they spell it, is one plug-in, named by the first place that found it.
+TEST_F(PluginsFolder, AFileFoundInSeveralPlacesIsListedOnceAsTheFirstPlaceFoundIt) {
+    Add(L"npMorvane.dll", plugin);
+    CreateDirectoryW((folder + L"sub").c_str(), nullptr);
+    const std::wstring file = folder + L"npMorvane.dll";
+    const std::string inFolder = "in the plug-ins folder " + host::Utf8Of(folder);
+    const struct {
+        const char* spelled;
+        std::wstring path;
+    } cases[] = {
+        {"as the folder has it", file},
+        {"in capitals", Upper(file)},
+        {"with forward slashes", ForwardSlashes(file)},
+        {"through . and ..", folder + L".\\sub\\..\\npMorvane.dll"},
+        {"by its short name", Short(file)},
+    };
+    for (const auto& c : cases) {
+        GivenRegistry finder(folder, {c.path}, {c.path});
+        std::vector<host::PluginFile> found = finder.Plugins();
+        ASSERT_EQ(found.size(), 1u) << c.spelled;
+        EXPECT_EQ(found[0].origin, inFolder) << c.spelled;
+        EXPECT_EQ(found[0].path, file) << c.spelled;
+        for (const char* root : {"HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"}) {
+            const std::string line = host::Utf8Of(c.path) + ", found registered under " + root +
+                                     "\\Software\\MozillaPlugins\\@entry1, is the file found " + inFolder + " already";
+            EXPECT_NE(std::find(finder.PassedOver().begin(), finder.PassedOver().end(), line), finder.PassedOver().end())
+                << c.spelled << ": " << line;
+        }
+    }
+
+    // Without the folder, the user's registration comes first.
+    GivenRegistry registered(L"", {Upper(file)}, {file, ForwardSlashes(file)});
+    std::vector<host::PluginFile> found = registered.Plugins();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].origin, "registered under HKEY_CURRENT_USER\\Software\\MozillaPlugins\\@entry1");
+
+    // Another file of the same name is another plug-in.
+    Add(L"sub\\npMorvane.dll", plugin);
+    GivenRegistry other(folder, {folder + L"sub\\npMorvane.dll"}, {file});
+    found = other.Plugins();
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].origin, inFolder);
+    EXPECT_EQ(found[1].origin, "registered under HKEY_CURRENT_USER\\Software\\MozillaPlugins\\@entry1");
+    RemoveDirectoryW((folder + L"sub").c_str());
 }
 
 }  // namespace

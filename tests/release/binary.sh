@@ -2,17 +2,44 @@
 # What ships: the stripped npMorvane.dll with its debug information beside
 # it, small, claiming Windows XP in its PE header, importing nothing that the
 # allowlist does not name (so nothing that Windows XP SP2 lacks), and every
-# function it hands out returning as its calling convention says.
-#   binary.sh OBJDUMP NM DLL ALLOWLIST
+# function it hands out returning as its calling convention says; and the
+# bridge, stripped as the plug-in is, with its own debug information beside
+# it.
+#   binary.sh OBJDUMP NM DLL ALLOWLIST BRIDGE
 set -euo pipefail
 objdump=$1
 nm=$2
 dll=$3
 allowlist=$4
+bridge=$5
 failures=0
 fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
+}
+
+# A program stripped of its debug information and symbols, which lie in
+# FILE.debug beside it, named in its .gnu_debuglink section.
+split_debug() {
+  local file=$1 name
+  name=$(basename "$file")
+  grep -q '\.debug_' < <("$objdump" -h "$file") && fail "$file still carries debug sections"
+  [ -z "$("$nm" "$file" 2>/dev/null)" ] || fail "$file still carries its symbols"
+  [ -s "$file.debug" ] || fail "$file.debug is missing"
+  grep -q '\.debug_info' < <("$objdump" -h "$file.debug") || fail "$file.debug holds no debug information"
+  # The section holds the file name up to a zero byte, then a checksum.
+  local link
+  link=$("$objdump" -s -j .gnu_debuglink "$file" 2>/dev/null | awk '
+    /^ [0-9a-f]+ / { for (i = 2; i <= 5; i++) hex = hex $i }
+    END {
+      for (i = 1; i < length(hex); i += 2) {
+        byte = substr(hex, i, 2)
+        if (byte == "00") break
+        printf "%c", index("0123456789abcdef", substr(byte, 1, 1)) * 16 + index("0123456789abcdef", substr(byte, 2, 1)) - 17
+      }
+    }')
+  [ "$link" = "$name.debug" ] || fail "$file does not name $name.debug in .gnu_debuglink"
+  echo "$name: $(stat -c %s "$file") bytes, its debug information in $name.debug ($(stat -c %s "$file.debug") bytes)"
 }
 
 headers=$("$objdump" -p -h "$dll")
@@ -21,21 +48,9 @@ size=$(stat -c %s "$dll")
 [ "$size" -le 36864 ] || fail "$dll is $size bytes, more than 36 KB"
 echo "size: $size bytes"
 
-grep -q '\.debug_' <<<"$headers" && fail "$dll still carries debug sections"
+split_debug "$dll"
+split_debug "$bridge"
 debug="$dll.debug"
-[ -s "$debug" ] || fail "$debug is missing"
-grep -q '\.debug_info' < <("$objdump" -h "$debug") || fail "$debug holds no debug information"
-# The section holds the file name up to a zero byte, then a checksum.
-link=$("$objdump" -s -j .gnu_debuglink "$dll" 2>/dev/null | awk '
-  /^ [0-9a-f]+ / { for (i = 2; i <= 5; i++) hex = hex $i }
-  END {
-    for (i = 1; i < length(hex); i += 2) {
-      byte = substr(hex, i, 2)
-      if (byte == "00") break
-      printf "%c", index("0123456789abcdef", substr(byte, 1, 1)) * 16 + index("0123456789abcdef", substr(byte, 2, 1)) - 17
-    }
-  }')
-[ "$link" = "npMorvane.dll.debug" ] || fail "$dll does not name npMorvane.dll.debug in .gnu_debuglink"
 
 for field in OSystemVersion SubsystemVersion; do
   version=$(awk -v f="$field" '$1 == "Major" f { major = $2 } $1 == "Minor" f { minor = $2 } END { print major "." minor }' <<<"$headers")

@@ -3,7 +3,8 @@
 # stand-in package installs silently into Program Files and registers the
 # plug-in under HKLM\Software\MozillaPlugins; the page host, with an empty
 # plug-ins folder, finds it through the registry alone and runs the demo
-# page; a package of a higher version replaces it, and the older one is then
+# page; the bridge installed beside it, stripped, runs; a package of a
+# higher version replaces it, and the older one is then
 # refused; uninstalling leaves no file, folder or key; and the package's key
 # holds what register.cmd /machine writes. The packages are stand-in
 # packages, as script/package --stand-in makes them, and the installed
@@ -93,6 +94,13 @@ echo "$output" | head -3
 grep -qF "$folder_win\\npMorvane.dll" <<<"$output" || fail "the host did not take the installed plug-in"
 grep -qF "found registered under HKEY_LOCAL_MACHINE\\Software\\MozillaPlugins\\@kelvora/npMorvane,version=$PRODUCT_VERSION" <<<"$output" ||
   fail "the host did not find the plug-in under HKLM"
+
+step "the installed bridge, stripped as it ships, runs and tells its usage"
+[ ! -e "$folder/npmorvane-bridge.exe.debug" ] || fail "the package installs the bridge's debug information"
+status=0
+usage=$(wine_run wine "$folder_win\npmorvane-bridge.exe" --help) || status=$?
+[ "$status" -eq 0 ] || { echo "$usage"; fail "npmorvane-bridge.exe --help answered $status"; }
+head -n 1 <<<"$usage" | grep -q "^usage: npmorvane-bridge " || { echo "$usage"; fail "npmorvane-bridge.exe --help printed no usage"; }
 
 step "msiexec /i newer.msi /qn upgrades"
 wine_run wine msiexec /i "$newer_msi" /qn || fail "the upgrade failed"

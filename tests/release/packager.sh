@@ -5,7 +5,8 @@
 # and why, with status 1, and leave dist/ byte for byte as it was; a stand-in
 # package says that it is one in its files, its MSI's product name, its
 # README.txt and the last line; signing works from a .pfx file and from a key
-# with a pass phrase, which shows nowhere.
+# with a pass phrase, which shows nowhere; the bridge, signed, is in dist/
+# with its debug information, in the zip and in SHA256SUMS.
 #   packager.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 source=$(realpath "$1")
@@ -138,10 +139,13 @@ else
   grep -q "^script/package: wrote $name to $root/dist: its kelvoraDll.dll is the project's STAND-IN, for testing only; this is no release$" <<<"$last" ||
     fail "the stand-in package's last line: $last"
   listing=$(cd "$root/dist" && ls | tr '\n' ' ')
-  [ "$listing" = "SHA256SUMS $name.msi $name.zip npMorvane.dll npMorvane.dll.debug npmorvane-bridge.exe " ] ||
+  [ "$listing" = "SHA256SUMS $name.msi $name.zip npMorvane.dll npMorvane.dll.debug npmorvane-bridge.exe npmorvane-bridge.exe.debug " ] ||
     fail "the stand-in package's files: $listing"
   (cd "$root/dist" && sha256sum --quiet -c SHA256SUMS) || fail "the stand-in package's SHA256SUMS do not hold"
-  for file in npMorvane.dll "$name.msi"; do
+  summed=$(awk '{ print $2 }' "$root/dist/SHA256SUMS" | sort | tr '\n' ' ')
+  [ "$summed" = "$(cd "$root/dist" && ls | grep -vx SHA256SUMS | sort | tr '\n' ' ')" ] ||
+    fail "the stand-in package's SHA256SUMS sum $summed, not every other file of dist/"
+  for file in npMorvane.dll npmorvane-bridge.exe "$name.msi"; do
     osslsigncode verify -in "$root/dist/$file" -CAfile "$keys/signer.pem" >"$work/verify" 2>&1 ||
       { cat "$work/verify"; fail "$file of the stand-in package does not verify"; }
   done
@@ -150,12 +154,15 @@ else
   msiinfo suminfo "$root/dist/$name.msi" | grep -q "stand-in component, for testing" ||
     fail "the stand-in MSI's summary does not say it holds the stand-in"
   zipped=$(unzip -Z1 "$root/dist/$name.zip" | sort | tr '\n' ' ')
-  [ "$zipped" = "$name/ $name/README.txt $name/kelvoraDll.dll $name/npMorvane.dll $name/register.cmd $name/unregister.cmd " ] ||
+  [ "$zipped" = "$name/ $name/README.txt $name/kelvoraDll.dll $name/npMorvane.dll $name/npmorvane-bridge.exe $name/register.cmd $name/unregister.cmd " ] ||
     fail "the stand-in zip holds $zipped"
+  unzip -p "$root/dist/$name.zip" "$name/npmorvane-bridge.exe" | cmp -s - "$root/dist/npmorvane-bridge.exe" ||
+    fail "the stand-in zip's npmorvane-bridge.exe is not the signed one of dist/"
   readme=$(unzip -p "$root/dist/$name.zip" "$name/README.txt" | tr -d '\r')
   head -n 1 <<<"$readme" | grep -q "STAND-IN component, for testing only" || fail "the stand-in README.txt's first line: $(head -n 1 <<<"$readme")"
   grep -q "^THIS PACKAGE IS NO RELEASE" <<<"$readme" || fail "the stand-in README.txt does not say it is no release"
   grep -qF "msiexec /i $name.msi /qn" <<<"$readme" || fail "the stand-in README.txt does not name $name.msi"
+  grep -qx "    npmorvane-bridge.exe" <<<"$readme" || fail "the stand-in README.txt does not tell how to start the bridge"
   ! grep -qF "npMorvane-$version.msi" <<<"$readme" || fail "the stand-in README.txt names the release's npMorvane-$version.msi"
 fi
 no_leftovers "the stand-in package"
@@ -213,8 +220,10 @@ else
   grep -q "^script/package: wrote the release $name to $root/dist$" <<<"$last" || fail "the release's last line: $last"
   ! grep -qi "stand-in" "$work/out" || fail "the release's output speaks of a stand-in"
   listing=$(cd "$root/dist" && ls | tr '\n' ' ')
-  [ "$listing" = "SHA256SUMS $name.msi $name.zip npMorvane.dll npMorvane.dll.debug npmorvane-bridge.exe " ] || fail "the release's files: $listing"
-  for file in npMorvane.dll "$name.msi"; do
+  [ "$listing" = "SHA256SUMS $name.msi $name.zip npMorvane.dll npMorvane.dll.debug npmorvane-bridge.exe npmorvane-bridge.exe.debug " ] ||
+    fail "the release's files: $listing"
+  (cd "$root/dist" && sha256sum --quiet -c SHA256SUMS) || fail "the release's SHA256SUMS do not hold"
+  for file in npMorvane.dll npmorvane-bridge.exe "$name.msi"; do
     osslsigncode verify -in "$root/dist/$file" -CAfile "$keys/signer.pem" >"$work/verify" 2>&1 ||
       { cat "$work/verify"; fail "$file of the release does not verify"; }
   done
@@ -222,6 +231,10 @@ else
   [ "$product" = npMorvane ] || fail "the release MSI's product name is '$product'"
   readme=$(unzip -p "$root/dist/$name.zip" "$name/README.txt" | tr -d '\r')
   grep -qF "msiexec /i $name.msi /qn" <<<"$readme" || fail "the release's README.txt does not name $name.msi"
+  grep -qx "    npmorvane-bridge.exe" <<<"$readme" || fail "the release's README.txt does not tell how to start the bridge"
+  zipped=$(unzip -Z1 "$root/dist/$name.zip" | sort | tr '\n' ' ')
+  [ "$zipped" = "$name/ $name/README.txt $name/kelvoraDll.dll $name/npMorvane.dll $name/npmorvane-bridge.exe $name/register.cmd $name/unregister.cmd " ] ||
+    fail "the release zip holds $zipped"
   ! grep -qi "stand-in" <<<"$readme" || fail "the release's README.txt speaks of a stand-in"
 fi
 no_leftovers "the release"

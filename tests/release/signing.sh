@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Signing as script/package signs: with a throw-away code-signing
-# certificate, the DLL and an MSI made from it are signed and pass
-# osslsigncode verify; a copy changed after signing fails it. A timestamp
+# certificate, the DLL, the bridge and an MSI made from them are signed and
+# pass osslsigncode verify; a copy changed after signing fails it. A timestamp
 # comes from an RFC 3161 server, run here on the loopback address. Signing
 # that cannot be done leaves the file as it was and ends with a line saying
 # why.
-#   signing.sh PRODUCT_ENV DLL
+#   signing.sh PRODUCT_ENV DLL BRIDGE
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 install=$here/../../install
 product=$(realpath "$1")
 dll=$(realpath "$2")
+bridge=$(realpath "$3")
 
 work=$(mktemp -d)
 server=
@@ -25,14 +26,16 @@ openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=npMorvane test sign
   -addext "keyUsage=critical,digitalSignature" -addext "extendedKeyUsage=codeSigning" \
   -keyout key.pem -out cert.pem 2>/dev/null
 cp "$dll" npMorvane.dll
-"$install/make-msi.sh" "$product" npMorvane.msi npMorvane.dll
+cp "$bridge" npmorvane-bridge.exe
+"$install/sign.sh" --cert cert.pem --key key.pem npmorvane-bridge.exe
+"$install/make-msi.sh" --bridge npmorvane-bridge.exe "$product" npMorvane.msi npMorvane.dll
 "$install/sign.sh" --cert cert.pem --key key.pem npMorvane.dll npMorvane.msi
 
 verify() {
   osslsigncode verify -in "$1" -CAfile cert.pem >"$1.verify" 2>&1
 }
 failures=0
-for file in npMorvane.dll npMorvane.msi; do
+for file in npMorvane.dll npmorvane-bridge.exe npMorvane.msi; do
   if verify "$file"; then
     echo "$file: signature verified"
   else
@@ -42,13 +45,15 @@ for file in npMorvane.dll npMorvane.msi; do
   fi
 done
 
-# Changed after signing: one byte of the DLL's code, and a value in the
-# MSI's Property table.
+# Changed after signing: one byte of the DLL's and the bridge's code, and a
+# value in the MSI's Property table.
 cp npMorvane.dll changed.dll
 printf 'X' | dd of=changed.dll bs=1 seek=$((0x600)) conv=notrunc 2>/dev/null
+cp npmorvane-bridge.exe changed.exe
+printf 'X' | dd of=changed.exe bs=1 seek=$((0x800)) conv=notrunc 2>/dev/null
 cp npMorvane.msi changed.msi
 msibuild changed.msi -q "UPDATE Property SET Value='Someone else' WHERE Property='Manufacturer'"
-for file in changed.dll changed.msi; do
+for file in changed.dll changed.exe changed.msi; do
   if verify "$file"; then
     echo "FAIL: $file verifies although it was changed after signing"
     failures=$((failures + 1))

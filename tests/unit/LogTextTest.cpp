@@ -60,21 +60,59 @@ TEST(PageText, PasswordsOfUrlsAreMasked) {
         {"HTTP://operator:hunter2@host/", R"("HTTP://operator:***@host/")", false},
         {"//user:pw@host/x", R"("//user:***@host/x")", false},
         {"see rtsp://a:b@h/1 and ftp://c:d@i/2", R"("see rtsp://a:***@h/1 and ftp://c:***@i/2")", false},
-        // The user information runs to the last "@" of the host part.
-        {"http://me:p@ss@host/", R"("http://me:***@host/")", false},
+        {"see rtsp://a:b@h/1 and //c:d@i/2", R"("see rtsp://a:***@h/1 and //c:***@i/2")", false},
+        // A password may hold any character but those that end the URL; the
+        // user information runs from the first ":" to the last "@".
+        {"rtsp://admin:Pa#ss1@10.0.0.5/live", R"("rtsp://admin:***@10.0.0.5/live")", false},
+        {"rtsp://admin:Pa?ss@h/live", R"("rtsp://admin:***@h/live")", false},
+        {"rtsp://admin:Pa/ss@h/live", R"("rtsp://admin:***@h/live")", false},
+        {"rtsp://admin:Pa ss@h/live", R"("rtsp://admin:***@h/live")", false},
+        {"rtsp://admin:it's@h/live", R"("rtsp://admin:***@h/live")", false},
+        {"rtsp://admin:back\\slash@h/live", R"("rtsp://admin:***@h/live")", false},
+        {"rtsp://admin:a<b@h/live", R"("rtsp://admin:***@h/live")", false},
+        {"http://me:p@ss:w/rd@host/", R"("http://me:***@host/")", false},
+        // An "@" after a "/" may end a password that holds the "/".
+        {"http://host:8080/a@b", R"("http://host:***@b")", false},
+        // A quote, ">" or a control character ends a URL, as in markup.
         {"http://me:pass\"@x@host/", R"("http://me:pass\"@x@host/")", false},
+        {R"(<ui url="rtsp://a:b c@h/" other="x@y"/>)", R"("<ui url=\"rtsp://a:***@h/\" other=\"x@y\"/>")", false},
+        {"<rtsp://a:b@h/> mail:me@there", R"("<rtsp://a:***@h/> mail:me@there")", false},
+        {"rtsp://a:b\nc@h/", R"("rtsp://a:b\nc@h/")", false},
         // A user alone, a port, an empty password: nothing to mask.
         {"rtsp://admin@host/live", R"("rtsp://admin@host/live")", false},
-        {"http://host:8080/a@b", R"("http://host:8080/a@b")", false},
+        {"rtsp://admin@host:554/live", R"("rtsp://admin@host:554/live")", false},
+        {"http://host:8080/a/b", R"("http://host:8080/a/b")", false},
+        {"http://host/a@b", R"("http://host/a@b")", false},
         {"http://user:@host/", R"("http://user:@host/")", false},
         {"user:secret@host", R"("user:secret@host")", false},
-        // A host part that the cut ends may hold its "@" after the cut.
+        // The "@" may lie past the cut; with none there, nothing is masked.
         {"http://u:" + std::string(100, 'p') + "@host/", R"("http://u:***"...)", false},
-        {"http://host:" + std::string(100, '8'), R"("http://host:***"...)", false},
+        {"http://host:8080/" + std::string(100, 'x') + "@h/", R"("http://host:***"...)", false},
+        {"http://host:" + std::string(100, '8'), "\"http://host:" + std::string(68, '8') + "\"...", false},
         // An address may begin with its user information.
         {"operator:hunter2@10.0.0.5/stream", R"("operator:***@10.0.0.5/stream")", true},
         {"rtsp://operator:hunter2@host/", R"("rtsp://operator:***@host/")", true},
         {"10.0.0.5:554", R"("10.0.0.5:554")", true},
+    };
+    for (const PageTextCase& c : cases) EXPECT_EQ(PageText(c.text, c.address), c.shown) << c.text;
+}
+
+TEST(PageText, SecretsOfQueryStringsAreMasked) {
+    const PageTextCase cases[] = {
+        {"http://host/live?token=abc123&channel=2", R"("http://host/live?token=***&channel=2")", false},
+        {"http://host/x?channel=2&password=hunter2#top", R"("http://host/x?channel=2&password=***#top")", false},
+        {"http://host/x?Session_Id=77 next", R"("http://host/x?Session_Id=*** next")", false},
+        {"?apiKey=k1&PWD=p2&Auth=a3&cred=c4&secret=s5", R"("?apiKey=***&PWD=***&Auth=***&cred=***&secret=***")", false},
+        {"http://u:p@h/live?access_token=t", R"("http://u:***@h/live?access_token=***")", false},
+        {"operator:pw@10.0.0.5/live?session=9", R"("operator:***@10.0.0.5/live?session=***")", true},
+        {"not a URL&password=x", R"("not a URL&password=***")", false},
+        {"x?token=ab\"cd", R"("x?token=***\"cd")", false},
+        {"?token=" + std::string(100, 't'), R"("?token=***"...)", false},
+        // Other names, no value, no name: nothing to mask.
+        {"http://host/x?channel=2&user=bob", R"("http://host/x?channel=2&user=bob")", false},
+        {"http://host/x?token=&channel=2", R"("http://host/x?token=&channel=2")", false},
+        {"http://host/x?token", R"("http://host/x?token")", false},
+        {"a=1&=2&b", R"("a=1&=2&b")", false},
     };
     for (const PageTextCase& c : cases) EXPECT_EQ(PageText(c.text, c.address), c.shown) << c.text;
 }
