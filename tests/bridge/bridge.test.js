@@ -7,7 +7,7 @@ const assert = require('node:assert/strict');
 const net = require('node:net');
 const { spawnSync } = require('node:child_process');
 const { pageServer, launchChromium, startBridge, raw } = require('./harness');
-const componentOfThePageHost = require('../../host/page-side/component');
+const componentOfThePageHost = require('../../host/page-side/page/component');
 
 const Type = 'application/grid-plugin-version-1.0.0.1';
 const CallError = 'Error calling method on NPObject!';

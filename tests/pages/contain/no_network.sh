@@ -12,15 +12,7 @@ node=$1 page_side=$2 plugin_side=$3
 work=$(mktemp -d)
 trap 'kill "$listener" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-"$node" -e '
-  const net = require("net"), fs = require("fs");
-  const server = net.createServer((socket) => { fs.appendFileSync(process.argv[2], "connection\n"); socket.destroy(); });
-  server.listen(0, "127.0.0.1", () => fs.writeFileSync(process.argv[1], String(server.address().port)));
-' "$work/port" "$work/connections" &
-listener=$!
-for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
-port=$(cat "$work/port")
-touch "$work/connections"
+. "$(dirname "$0")/listener.sh"
 
 mkdir "$work/site"
 echo secret > "$work/secret"

@@ -13,15 +13,7 @@ page=$(cd "$(dirname "$0")" && pwd)/escaped.html
 work=$(mktemp -d)
 trap 'kill "$listener" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-"$node" -e '
-  const net = require("net"), fs = require("fs");
-  const server = net.createServer((socket) => { fs.appendFileSync(process.argv[2], "connection\n"); socket.destroy(); });
-  server.listen(0, "127.0.0.1", () => fs.writeFileSync(process.argv[1], String(server.address().port)));
-' "$work/port" "$work/connections" &
-listener=$!
-for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
-port=$(cat "$work/port")
-touch "$work/connections"
+. "$(dirname "$0")/listener.sh"
 
 fail() { echo "sandbox: $*"; exit 1; }
 set +e
