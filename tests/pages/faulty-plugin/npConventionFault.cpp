@@ -4,16 +4,13 @@
 // compiler folded it into a thiscall member function (the object in ECX, the
 // other three arguments popped). Everything else is the least a browser needs
 // to embed it.
-#include "BrowserAbi.h"
+#include "FixturePlugin.h"
 
 #include <cstring>
 
-using namespace host;
+namespace fixture {
 
 namespace {
-
-NPNetscapeFuncs* browser = nullptr;
-NPObject* scriptable = nullptr;
 
 bool __stdcall ConstructPoppingItsArguments(NPObject*, const NPVariant*, uint32_t) { return false; }
 
@@ -28,40 +25,10 @@ NPClass MakeClass() {
 
 NPClass objectClass = MakeClass();
 
-NPError New(NPMIMEType, NPP, uint16_t, int16_t, char**, char**, NPSavedData*) { return NPERR_NO_ERROR; }
-
-NPError Destroy(NPP, NPSavedData**) {
-    if (scriptable)
-        browser->releaseobject(scriptable);
-    scriptable = nullptr;
-    return NPERR_NO_ERROR;
-}
-
-NPError SetWindow(NPP, NPWindow*) { return NPERR_NO_ERROR; }
-
-NPError GetValue(NPP npp, NPPVariable variable, void* value) {
-    if (variable != NPPVpluginScriptableNPObject)
-        return NPERR_GENERIC_ERROR;
-    if (!scriptable)
-        scriptable = browser->createobject(npp, &objectClass);
-    *static_cast<NPObject**>(value) = browser->retainobject(scriptable);
-    return NPERR_NO_ERROR;
-}
-
 }  // namespace
 
-extern "C" NPError __stdcall NP_GetEntryPoints(NPPluginFuncs* functions) {
-    functions->version = 27;
-    functions->newp = New;
-    functions->destroy = Destroy;
-    functions->setwindow = SetWindow;
-    functions->getvalue = GetValue;
-    return NPERR_NO_ERROR;
-}
+NPClass* FixtureClass() { return &objectClass; }
 
-extern "C" NPError __stdcall NP_Initialize(NPNetscapeFuncs* functions) {
-    browser = functions;
-    return NPERR_NO_ERROR;
-}
+NPError FixtureNew(NPMIMEType, NPP, uint16_t, int16_t, char**, char**, NPSavedData*) { return NPERR_NO_ERROR; }
 
-extern "C" NPError __stdcall NP_Shutdown() { return NPERR_NO_ERROR; }
+}  // namespace fixture
