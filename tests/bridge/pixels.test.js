@@ -113,7 +113,9 @@ test('a click reaches the stand-in at its client coordinates, and the next frame
   await page.close();
 });
 
-test('the wheel, the right button with Shift held and the keys arrive as the messages Windows sends', async () => {
+// A page with the control shown, where its box is, and the last input the
+// control received.
+async function controlPage() {
   const page = await browser.newPage();
   await page.goto(`${server.origin}/control.html`);
   await pixelsOnceShown(page, [0, 0], Even, []);
@@ -122,6 +124,11 @@ test('the wheel, the right button with Shift held and the keys arrive as the mes
     return { x: b.left, y: b.top };
   });
   const last = () => page.evaluate(() => npmorvane.standIn(document.getElementById('control')).input());
+  return { page, box, last };
+}
+
+test('the wheel, the right button with Shift held and the keys arrive as the messages Windows sends', async () => {
+  const { page, box, last } = await controlPage();
   const count = async () => (await last()).count;
   const until = async (before) => {
     await page.waitForFunction((before) => npmorvane.standIn(document.getElementById('control')).input().count > before, before);
@@ -164,14 +171,7 @@ test('the wheel, the right button with Shift held and the keys arrive as the mes
 // maximise it. The control gets each key, and its stage and window stay
 // where they are, drawn: the next click's mark comes in the next frame.
 test('the keys of the window menu reach the control and close, move or hide nothing', async () => {
-  const page = await browser.newPage();
-  await page.goto(`${server.origin}/control.html`);
-  await pixelsOnceShown(page, [0, 0], Even, []);
-  const box = await page.evaluate(() => {
-    const b = document.getElementById('control').getBoundingClientRect();
-    return { x: b.left, y: b.top };
-  });
-  const last = () => page.evaluate(() => npmorvane.standIn(document.getElementById('control')).input());
+  const { page, box, last } = await controlPage();
   // The keys | the last message the control gets of them, and its key
   const cases = [
     ['Alt+F4', WM.SYSKEYUP, VK.MENU],
