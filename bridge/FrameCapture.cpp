@@ -161,10 +161,6 @@ Stage::Stage(CaptureKind kind, HWND pluginWindow, int width, int height)
 }
 
 Stage::~Stage() {
-    if (memory_)
-        DeleteDC(memory_);
-    if (bitmap_)
-        DeleteObject(bitmap_);
     if (window_)
         DestroyWindow(window_);
 }
@@ -182,11 +178,9 @@ bool Stage::Capture(std::vector<uint8_t>& bgrx) {
         return false;
     RedrawWindow(window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     if (!memory_ || bitmapWidth_ != width_ || bitmapHeight_ != height_) {
-        if (memory_)
-            DeleteDC(memory_);
-        if (bitmap_)
-            DeleteObject(bitmap_);
-        memory_ = CreateCompatibleDC(nullptr);
+        memory_.Reset();
+        bitmap_.Reset();
+        memory_.Reset(CreateCompatibleDC(nullptr));
         BITMAPINFO format = {};
         format.bmiHeader.biSize = sizeof format.bmiHeader;
         format.bmiHeader.biWidth = width_;
@@ -194,21 +188,21 @@ bool Stage::Capture(std::vector<uint8_t>& bgrx) {
         format.bmiHeader.biPlanes = 1;
         format.bmiHeader.biBitCount = 32;
         format.bmiHeader.biCompression = BI_RGB;
-        bitmap_ = CreateDIBSection(memory_, &format, DIB_RGB_COLORS, &bits_, nullptr, 0);
+        bitmap_.Reset(CreateDIBSection(memory_.Get(), &format, DIB_RGB_COLORS, &bits_, nullptr, 0));
         if (!memory_ || !bitmap_) {
             bitmapWidth_ = bitmapHeight_ = 0;
             return false;
         }
-        SelectObject(memory_, bitmap_);
+        SelectObject(memory_.Get(), bitmap_.Get());
         bitmapWidth_ = width_;
         bitmapHeight_ = height_;
     }
     bool read;
     if (kind_ == CaptureKind::Composed) {
-        read = PrintWindow(window_, memory_, RenderFullContent) != FALSE;
+        read = PrintWindow(window_, memory_.Get(), RenderFullContent) != FALSE;
     } else {
         HDC source = GetDC(window_);
-        read = source && BitBlt(memory_, 0, 0, width_, height_, source, 0, 0, SRCCOPY) != FALSE;
+        read = source && BitBlt(memory_.Get(), 0, 0, width_, height_, source, 0, 0, SRCCOPY) != FALSE;
         if (source)
             ReleaseDC(window_, source);
     }

@@ -18,6 +18,8 @@
 
 #include <windows.h>
 
+#include "OwnedHandle.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -55,8 +57,9 @@ private:
     HWND window_;
     int width_;
     int height_;
-    HDC memory_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
+    // The bitmap is selected into the DC, which is given back after it.
+    host::OwnedBitmap bitmap_;
+    host::OwnedDC memory_;
     void* bits_ = nullptr;
     int bitmapWidth_ = 0;
     int bitmapHeight_ = 0;

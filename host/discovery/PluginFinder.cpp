@@ -1,5 +1,6 @@
 #include "PluginFinder.h"
 
+#include "OwnedHandle.h"
 #include "WideText.h"
 
 #include <algorithm>
@@ -148,22 +149,24 @@ std::vector<PluginFile> PluginFinder::InFolder() {
 
 std::vector<PluginFile> PluginFinder::Registered(HKEY root, const char* rootName) {
     std::vector<PluginFile> plugins;
-    HKEY list;
-    if (RegOpenKeyExW(root, RegistryKey, 0, KEY_READ, &list) != ERROR_SUCCESS)
+    OwnedKey list;
+    if (RegOpenKeyExW(root, RegistryKey, 0, KEY_READ, list.Receive()) != ERROR_SUCCESS)
         return plugins;
     wchar_t name[256];
     for (DWORD index = 0;; ++index) {
         DWORD length = sizeof name / sizeof name[0];
-        LONG answer = RegEnumKeyExW(list, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+        LONG answer = RegEnumKeyExW(list.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
         if (answer == ERROR_MORE_DATA)
             continue;
         if (answer != ERROR_SUCCESS)
             break;
-        HKEY entry;
-        if (RegOpenKeyExW(list, name, 0, KEY_READ, &entry) != ERROR_SUCCESS)
-            continue;
-        std::wstring path = TextValue(entry, L"Path");
-        RegCloseKey(entry);
+        std::wstring path;
+        {
+            OwnedKey entry;
+            if (RegOpenKeyExW(list.Get(), name, 0, KEY_READ, entry.Receive()) != ERROR_SUCCESS)
+                continue;
+            path = TextValue(entry.Get(), L"Path");
+        }
         PluginFile plugin;
         std::string key = std::string(rootName) + "\\Software\\MozillaPlugins\\" + Utf8Of(name);
         if (path.empty()) {
@@ -180,7 +183,6 @@ std::vector<PluginFile> PluginFinder::Registered(HKEY root, const char* rootName
         else
             passedOver_.push_back(Utf8Of(path) + ", the Path of " + key + ", " + why);
     }
-    RegCloseKey(list);
     return plugins;
 }
 
