@@ -10,7 +10,7 @@ const { parse, unusable, filesOf } = require('../../host/page-side/supervisor/op
 
 const defaults = {
   numbers: 'int32', plugins: undefined, noPlugin: false, timeout: 30, pageTime: 60, tap: false, trace: false, log: false, url: null,
-  root: null, jobs: os.availableParallelism(), pluginSide: null, help: false,
+  root: null, jobs: os.availableParallelism ? os.availableParallelism() : os.cpus().length, pluginSide: null, help: false,
 };
 const onePage = [{ page: 'p.html', drivers: [], scripts: [] }];
 
