@@ -406,8 +406,7 @@
   // same in both; and the bridge's own input() and view().
   if (session.standIn) {
     var Messages = {
-      WM_OPENNETPLAYBYTIME: 0x0400 + 100, WM_BACKUPBEGINTIMECHANGED: 0x0400 + 101,
-      WM_BACKUPENDTIMECHANGED: 0x0400 + 102, WM_HOLDINGMOUSEBYTIME: 0x0400 + 103,
+      // component messages
     };
     var shown = function (value) {
       if (typeof value === 'string') return JSON.stringify(value);

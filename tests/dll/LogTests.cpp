@@ -29,8 +29,9 @@ namespace {
 
 using namespace host;
 
-const UINT WM_OPENNETPLAYBYTIME = WM_USER + 100;
-const UINT WM_BACKUPBEGINTIMECHANGED = WM_USER + 101;
+#define COMPONENT_MESSAGE(name, offset) const UINT name = WM_USER + offset;
+#include "ComponentMessages.def"
+#undef COMPONENT_MESSAGE
 
 std::string Narrow(const std::wstring& wide) { return std::string(wide.begin(), wide.end()); }
 

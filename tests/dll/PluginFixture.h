@@ -21,10 +21,9 @@
 namespace dlltests {
 
 // The component messages.
-const UINT WM_OPENNETPLAYBYTIME = WM_USER + 100;
-const UINT WM_BACKUPBEGINTIMECHANGED = WM_USER + 101;
-const UINT WM_BACKUPENDTIMECHANGED = WM_USER + 102;
-const UINT WM_HOLDINGMOUSEBYTIME = WM_USER + 103;
+#define COMPONENT_MESSAGE(name, offset) const UINT name = WM_USER + offset;
+#include "ComponentMessages.def"
+#undef COMPONENT_MESSAGE
 
 host::PluginModule& Plugin();
 

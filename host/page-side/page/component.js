@@ -4,15 +4,16 @@
 // component answers a call) or posts (as the component fires on its own;
 // the page side takes them from its event loop). component.of(element)
 // addresses the component of that element's embedding.
+const fs = require('fs');
+const path = require('path');
 const { Message } = require('../wire/protocol');
 const { text } = require('./console');
 
-const Messages = {
-  WM_OPENNETPLAYBYTIME: 0x0400 + 100,
-  WM_BACKUPBEGINTIMECHANGED: 0x0400 + 101,
-  WM_BACKUPENDTIMECHANGED: 0x0400 + 102,
-  WM_HOLDINGMOUSEBYTIME: 0x0400 + 103,
-};
+// The component's messages, from host/protocol/ComponentMessages.def.
+const WM_USER = 0x0400;
+const Messages = {};
+const definitions = fs.readFileSync(path.join(__dirname, '..', '..', 'protocol', 'ComponentMessages.def'), 'utf8');
+for (const [, name, offset] of definitions.matchAll(/^COMPONENT_MESSAGE\((\w+), (\d+)\)/gm)) Messages[name] = WM_USER + Number(offset);
 
 function install(window, realm, { channel, embeddings, onPosted }) {
   const fail = (Type, text) => { throw realm.error(Type, text); };
