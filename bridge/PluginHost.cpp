@@ -4,6 +4,7 @@
 #include "PluginFinder.h"
 #include "Random.h"
 #include "WideText.h"
+#include "Texts.h"
 
 #include <boost/json.hpp>
 
@@ -237,7 +238,7 @@ bool PluginHost::Start() {
     }
     started_ = true;
     views_.Start();
-    std::wstring folder = found->path.substr(0, found->path.find_last_of(L"\\/") + 1);
+    std::wstring folder = host::FolderOf(found->path);
     if (standInControl_) {
         standIn_.reset(new host::StandInControl(folder));
         if (!standIn_->Available()) {

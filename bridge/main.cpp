@@ -16,6 +16,7 @@
 #include "Settings.h"
 #include "WideText.h"
 #include "WindowThread.h"
+#include "Texts.h"
 
 #include <windows.h>
 
@@ -65,13 +66,6 @@ int Refuse(const std::string& problem) {
     return 2;
 }
 
-std::string Joined(const std::vector<std::string>& items) {
-    std::string list;
-    for (const std::string& item : items)
-        list += (list.empty() ? "" : " ") + item;
-    return list.empty() ? "none" : list;
-}
-
 int Serve(int argc, char** argv) {
     bridge::Settings settings = bridge::ReadSettings();
     std::wstring folder = host::PluginModule::BesideProgram(L"");
@@ -103,7 +97,7 @@ int Serve(int argc, char** argv) {
     bridge::OriginPolicy policy(settings.allowedOrigins, refused);
     for (const std::string& entry : refused)
         bridge::Log("AllowedOrigins: " + entry + " is no origin (scheme://host[:port]); left out");
-    bridge::Log("allowed origins: " + Joined(policy.Allowed()));
+    bridge::Log("allowed origins: " + (policy.Allowed().empty() ? std::string("none") : host::Joined(policy.Allowed(), " ")));
 
     bridge::WindowThread thread;
     bridge::PluginHost pluginHost(folder, standInControl);

@@ -1,6 +1,7 @@
 #include "PluginModule.h"
 
 #include "ConventionCheck.h"
+#include "Texts.h"
 
 #include <cstring>
 
@@ -56,9 +57,7 @@ PluginModule::~PluginModule() {
 std::wstring PluginModule::BesideProgram(const wchar_t* fileName) {
     wchar_t program[MAX_PATH];
     DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
-    std::wstring folder(program, length);
-    folder.erase(folder.find_last_of(L"\\/") + 1);
-    return folder + fileName;
+    return FolderOf(std::wstring(program, length)) + fileName;
 }
 
 const std::wstring& PluginModule::Path() const { return path_; }

@@ -6,6 +6,7 @@
 #include "RunActivity.h"
 #include "RunStatus.h"
 #include "WideText.h"
+#include "Texts.h"
 
 #include <windows.h>
 
@@ -54,7 +55,7 @@ LONG WINAPI ReportCrash(EXCEPTION_POINTERS* pointers) {
         GetModuleFileNameW(static_cast<HMODULE>(memory.AllocationBase), module, MAX_PATH)) {
         std::wstring path = module;
         uint32_t offset = static_cast<uint32_t>(static_cast<char*>(address) - static_cast<char*>(memory.AllocationBase));
-        std::fprintf(stderr, " in %s+0x%lX", Utf8Of(path.substr(path.find_last_of(L"\\/") + 1)).c_str(),
+        std::fprintf(stderr, " in %s+0x%lX", Utf8Of(FileNameOf(path)).c_str(),
                      static_cast<unsigned long>(offset));
         ModuleSymbols symbols(Exists(path + L".debug") ? path + L".debug" : path);
         std::string function = symbols.FunctionAt(offset);

@@ -5,21 +5,13 @@
 #include "PluginListing.h"
 #include "RunActivity.h"
 #include "WideText.h"
+#include "Texts.h"
 
 #include <windows.h>
 
 namespace host {
 
 namespace {
-
-std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L"\\/") + 1); }
-
-std::string Joined(const std::vector<std::string>& items) {
-    std::string list;
-    for (const std::string& item : items)
-        list += (list.empty() ? "" : ", ") + item;
-    return list;
-}
 
 std::string Plural(size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -445,8 +437,8 @@ std::string PluginSide::Report() {
         return std::string();
     }
     std::string kept;
-    for (const std::string& line : {held.empty() ? std::string() : "the plug-in still holds " + Joined(held),
-                                    faults.empty() ? std::string() : "the plug-in made " + Joined(faults)}) {
+    for (const std::string& line : {held.empty() ? std::string() : "the plug-in still holds " + Joined(held, ", "),
+                                    faults.empty() ? std::string() : "the plug-in made " + Joined(faults, ", ")}) {
         if (line.empty())
             continue;
         output_.Host(line);
