@@ -29,6 +29,16 @@ expect() {
   grep -qF "$line" "$work/$name"
 }
 
+# The run's own server, stopped while the page runs: Wine then ends the page
+# host with status 0, which must not count. It runs beside the others.
+stopped_under_the_page() {
+  "${host[@]}" "$pages/slow.js" &
+  sleep 3
+  wineserver -k
+  wait $! || true
+}
+run stopped wine_isolated stopped_under_the_page &
+stopped=$!
 run slow wine_isolated "${host[@]}" "$pages/slow.js" &
 slow=$!
 sleep 2
@@ -36,16 +46,7 @@ run short wine_isolated "${host[@]}" "$pages/mistake.js"
 expect short 1 "uncaught TypeError"
 wait $slow
 expect slow 0 "the slow page ran to its end"
-
-# The run's own server, stopped while the page runs: Wine then ends the page
-# host with status 0, which must not count.
-stopped_under_the_page() {
-  "${host[@]}" "$pages/slow.js" &
-  sleep 3
-  wineserver -k
-  wait $! || true
-}
-run stopped wine_isolated stopped_under_the_page
+wait $stopped
 expect stopped 3 "the run's Wine server ended before the run did"
 # Its plug-in side ended with the server: the page's next call learns so at
 # once, rather than waiting for an answer until the time limit.
