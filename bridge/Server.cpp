@@ -266,6 +266,16 @@ private:
     bool Handle(Request request) {
         unsigned version = request.version();
         bool close = !request.keep_alive();
+        // Where the request goes, where it comes from and where it ends are
+        // said once: with two, one reader could take the first and another
+        // the second.
+        for (http::field field : {http::field::host, http::field::origin, http::field::content_length,
+                                  http::field::transfer_encoding}) {
+            if (request.count(field) > 1) {
+                Log("refused a request with more than one " + std::string(http::to_string(field)) + " header");
+                return Write(Plain(400, version, "a header that must come once came more than once"), true);
+            }
+        }
         std::string host = Field(request, http::field::host);
         if (!state_.policy.HostAllowed(host, state_.port)) {
             Log("refused a request for the host " + Printable(host));

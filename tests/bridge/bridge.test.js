@@ -333,6 +333,54 @@ test('a Host other than the bridge\'s own, oversized and malformed requests are 
   assert.equal((await get({ Host: host })).status, 200);
 });
 
+// One request written as it is, on a connection of its own: all the
+// bridge sent until it closed the connection.
+function exchange(port, text) {
+  return new Promise((resolve) => {
+    let answer = '';
+    const socket = net.connect(port, '127.0.0.1', () => socket.write(text));
+    socket.setEncoding('latin1');
+    socket.on('data', (data) => { answer += data; });
+    socket.on('error', () => {});
+    socket.on('close', () => resolve(answer));
+  });
+}
+
+test('a request that names its Host, Origin, Content-Length or Transfer-Encoding more than once gets 400', async () => {
+  const host = `Host: 127.0.0.1:${bridge.port}`;
+  const origin = `Origin: ${allowed.origin}`;
+  const body = '{"op":"has","page":"x"}';
+  const length = `Content-Length: ${body.length}`;
+  const chunks = `${body.length.toString(16)}\r\n${body}\r\n0\r\n\r\n`;
+  const script = (...headers) => `GET /npmorvane.js HTTP/1.1\r\n${headers.join('\r\n')}\r\nConnection: close\r\n\r\n`;
+  const api = (content, ...headers) =>
+    `POST /npmorvane/api HTTP/1.1\r\n${headers.join('\r\n')}\r\nConnection: close\r\n\r\n${content}`;
+  // [what, the request, the status it gets]; each field once is answered as usual.
+  const cases = [
+    ['the script, each field once', script(host), 200],
+    ['Host twice', script(host, host), 400],
+    ['Host twice, in two cases', script(host, host.toLowerCase()), 400],
+    ['the bridge\'s Host, then another', script(host, 'Host: rebound.example.test'), 400],
+    ['another Host, then the bridge\'s', script('Host: rebound.example.test', host), 400],
+    ['the API, each field once', api(body, host, origin, length), 403],
+    ['Origin twice', api(body, host, origin, origin, length), 400],
+    ['the allowed Origin, then another', api(body, host, origin, 'Origin: http://evil.example.test', length), 400],
+    ['another Origin, then the allowed one', api(body, host, 'Origin: http://evil.example.test', origin, length), 400],
+    ['Origin twice, for the script', script(host, origin, origin), 400],
+    ['Content-Length twice, the same', api(body, host, origin, length, length), 400],
+    ['Content-Length twice, two lengths', api(body, host, origin, length, 'Content-Length: 2'), 400],
+    ['the API in chunks, each field once', api(chunks, host, origin, 'Transfer-Encoding: chunked'), 403],
+    ['Transfer-Encoding twice, chunked', api(chunks, host, origin, 'Transfer-Encoding: chunked', 'Transfer-Encoding: chunked'), 400],
+    ['Transfer-Encoding gzip, then chunked', api(chunks, host, origin, 'Transfer-Encoding: gzip', 'Transfer-Encoding: chunked'), 400],
+    ['Content-Length and Transfer-Encoding', api(chunks, host, origin, length, 'Transfer-Encoding: chunked'), 400],
+  ];
+  for (const [what, request, status] of cases) {
+    const answer = await exchange(bridge.port, request);
+    assert.equal(Number((/^HTTP\/1\.1 (\d{3}) /.exec(answer) || [])[1]), status, `${what}: ${answer.slice(0, 80)}`);
+  }
+  await bridge.waitFor(/refused a request with more than one Transfer-Encoding header/);
+});
+
 test('limits: embeddings per page, and connections beyond the limit are closed while the bridge goes on', async () => {
   const host = `127.0.0.1:${bridge.port}`;
   const post = (body) => raw(bridge.port, { method: 'POST', path: '/npmorvane/api', body: JSON.stringify(body),
