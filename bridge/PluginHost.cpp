@@ -334,18 +334,24 @@ ApiAnswer PluginHost::NewInstance(Page& page, const RequestView& request) {
     views_.Add(page.token, instance->id, embedding.Window().Handle(), static_cast<int>(width), static_cast<int>(height));
     std::string failure;
     json::value object = nullptr;
+    // The scriptable object comes before the window, as a page's script may
+    // reach its element before the element is laid out: an embedding whose
+    // NPP_SetWindow fails keeps its members, which answer as the plug-in
+    // answers them then.
+    NPObject* scriptable = embedding.Script().Get();
+    if (scriptable) {
+        std::string id = RandomId(IdBytes);
+        page.objects[id] = {browser_.RetainObject(scriptable), instance->id};
+        page.objectIds[scriptable] = id;
+        object = id;
+    }
     NPError window = embedding.SetWindow();
     if (window != NPERR_NO_ERROR) {
         failure = "NPP_SetWindow answered " + std::to_string(window);
         std::string problem = standIn_ ? standIn_->LibraryProblem() : std::string();
         if (!problem.empty())
             failure += ": " + problem;
-    } else if (NPObject* scriptable = embedding.Script().Get()) {
-        std::string id = RandomId(IdBytes);
-        page.objects[id] = {browser_.RetainObject(scriptable), instance->id};
-        page.objectIds[scriptable] = id;
-        object = id;
-    } else {
+    } else if (!scriptable) {
         failure = "NPP_GetValue gave no scriptable object";
     }
     if (standIn_)
@@ -570,6 +576,8 @@ ApiAnswer PluginHost::Component(Page&, Instance& instance, const RequestView& re
         std::string name;
         request.Text("name", name);
         answer = standIn_->SetAnswer(name.c_str(), second && second->is_bool() && second->get_bool());
+    } else if (operation == "setModuleAvailable") {
+        standIn_->SetModuleAvailable(second && second->is_bool() && second->get_bool());
     } else if (operation == "input") {
         KelvoraStandInInput input = {};
         if (standIn_->LastInput(component, input))

@@ -424,6 +424,8 @@
         calls: function () { return component('calls'); },
         reset: function () { return component('reset'); },
         setAnswer: function (name, answer) { return component('setAnswer', { name: name, second: answer }); },
+        // false: the component library gives no component, so the next window fails.
+        setModuleAvailable: function (available) { return component('setModuleAvailable', { second: available }); },
         live: function () { return component('live'); },
         input: function () { return component('input'); },
         // The canvas that shows the embedding, and how many frames it drew.

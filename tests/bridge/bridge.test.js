@@ -243,6 +243,40 @@ test('removal, resize and leaving reach the plug-in as NPP_Destroy and NPP_SetWi
   await page.context().close();
 });
 
+test('an embedding whose NPP_SetWindow failed keeps its members, and they answer as the plug-in answers', async () => {
+  const page = await open('/embed.html');
+  const seen = await page.evaluate(async () => {
+    const control = npmorvane.standIn(document.getElementById('markup'));
+    const outcome = (call) => { try { return ['answered', call()]; } catch (e) { return ['threw', e.message]; } };
+    const before = control.live().objects;
+    control.setModuleAvailable(false);
+    const failed = document.createElement('embed');
+    failed.type = 'application/grid-plugin-version-1.0.0.1';
+    document.body.appendChild(failed);
+    // Reaching for a member makes the embedding at once.
+    const kinds = ['AddEventListener', 'MoveAxes', 'SetUI'].map((name) => typeof failed[name]);
+    control.setModuleAvailable(true);
+    const seen = {
+      kinds,
+      has: 'SetUI' in failed,
+      missing: failed.NoSuchMember,
+      listener: outcome(() => failed.AddEventListener('OnOpenNetPlayByTime', () => {})),
+      move: outcome(() => failed.MoveAxes(1)),
+      other: outcome(() => document.getElementById('markup').MoveAxes(1)),
+    };
+    failed.remove();
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    seen.objectsLeft = control.live().objects - before;
+    return seen;
+  });
+  assert.deepEqual(seen, {
+    kinds: ['function', 'function', 'function'], has: true, missing: undefined,
+    listener: ['threw', CallError], move: ['threw', CallError], other: ['answered', false], objectsLeft: 0,
+  });
+  assert.ok(page.errors.some((e) => /npmorvane: NPP_SetWindow answered 4/.test(e)), page.errors.join('\n'));
+  await page.context().close();
+});
+
 // The page API as the script speaks it, from a page's own realm.
 async function apiFrom(page, body) {
   return page.evaluate(async ({ origin, body }) => {
