@@ -4,6 +4,7 @@
 // events; and every refusal of the bridge's security model.
 const { test, before, after, afterEach } = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
 const net = require('node:net');
 const { pageServer, launchChromium, startBridge, raw } = require('./harness');
 
@@ -284,6 +285,99 @@ async function apiFrom(page, body) {
     return { status: response.status, body: await response.json() };
   }, { origin: bridge.origin, body });
 }
+
+// The bridge's resident memory, in bytes: its Windows process is the Linux
+// process that Wine started.
+function bridgeMemory() {
+  const status = fs.readFileSync(`/proc/${bridge.child.pid}/status`, 'utf8');
+  return Number(/^VmRSS:\s+(\d+) kB$/m.exec(status)[1]) * 1024;
+}
+
+// A page of the API's own: its token, connected as the script connects it,
+// and one embedding's object. Run in the page.
+async function apiPage(origin) {
+  const api = async (body) => {
+    const response = await fetch(origin + '/npmorvane/api', { method: 'POST', body: JSON.stringify(body) });
+    return { status: response.status, body: await response.json() };
+  };
+  const token = (await api({ op: 'page' })).body.page;
+  window.connection = new WebSocket(origin.replace('http:', 'ws:') + '/npmorvane/events');
+  await new Promise((resolve) => { window.connection.onopen = resolve; });
+  window.connection.send(token);
+  const made = await api({ op: 'new', page: token, width: 10, height: 10, args: [['type', 'application/grid-plugin-version-1.0.0.1']] });
+  // Names each of `names` with `has`, six at a time: the statuses, counted.
+  window.nameEach = async (names) => {
+    const statuses = {};
+    let next = 0;
+    await Promise.all(Array.from({ length: 6 }, async () => {
+      while (next < names.length) {
+        const answer = await api({ op: 'has', page: token, object: made.body.object, name: names[next++] });
+        statuses[answer.status] = (statuses[answer.status] || 0) + 1;
+        if (answer.status !== 200) window.refusal = answer.body;
+      }
+    }));
+    return statuses;
+  };
+  window.call = (name) => api({ op: 'invoke', page: token, object: made.body.object, name, args: [['i', 1]] });
+}
+
+// The other page calls its plug-in all the while: how many calls, and how
+// many failed.
+async function callAllTheWhile(page) {
+  await page.evaluate(() => {
+    const plugin = document.getElementById('markup');
+    window.served = { calls: 0, failed: 0 };
+    window.calling = setInterval(() => {
+      try { plugin.MoveAxes(1); window.served.calls++; } catch (e) { window.served.failed++; }
+    }, 5);
+  });
+  return async () => page.evaluate(() => {
+    clearInterval(window.calling);
+    document.getElementById('markup').MoveAxes(1);
+    return window.served;
+  });
+}
+
+test('the member names a page names go with the page, while another page is served', async () => {
+  const other = await open('/embed.html');
+  const stopCalling = await callAllTheWhile(other);
+  const namer = await open('/blank.html');
+  await namer.evaluate(apiPage, bridge.origin);
+  // A first round, so that the bridge's own tables and buffers have grown.
+  await namer.evaluate(() => window.nameEach(Array.from({ length: 500 }, (_, i) => `warm-${i}-${'w'.repeat(1000)}`)));
+  const start = bridgeMemory();
+  const statuses = await namer.evaluate(() => window.nameEach(Array.from({ length: 10000 }, (_, i) => `name-${i}-${'n'.repeat(1000)}`)));
+  const named = bridgeMemory();
+  assert.deepEqual(statuses, { 200: 10000 });
+  const from = bridge.lines.length;
+  await namer.context().close();
+  await bridge.waitFor(/closed \(its connection closed\): 1 embedding destroyed/, { from });
+  // The window thread answers this call once it has closed the page whole.
+  const served = await stopCalling();
+  const closed = bridgeMemory();
+  assert.ok(named - start > 8 * 1024 * 1024, `the names held ${named - start} bytes`);
+  assert.ok(closed - start < 5 * 1024 * 1024, `${closed - start} bytes more after the page closed`);
+  assert.equal(served.failed, 0);
+  assert.ok(served.calls > 0);
+  await other.context().close();
+});
+
+test('names beyond a page\'s limit are refused with an answer it reads, and the plug-in\'s own still answer', async () => {
+  const page = await open('/blank.html');
+  await page.evaluate(apiPage, bridge.origin);
+  const from = bridge.lines.length;
+  // 16 MiB of names a page: 18 of these, not 19.
+  const statuses = await page.evaluate(() => window.nameEach(Array.from({ length: 20 }, (_, i) => String(i).padEnd(900 * 1024, 'x'))));
+  assert.deepEqual(statuses, { 200: 18, 429: 2 });
+  assert.deepEqual(await page.evaluate(() => window.refusal), { error: 'too many member names' });
+  assert.deepEqual(await page.evaluate(() => window.nameEach(['0'.padEnd(900 * 1024, 'x'), 'MoveAxes', 'SetUI'])), { 200: 3 });
+  assert.deepEqual(await page.evaluate(() => window.call('MoveAxes')), { status: 200, body: { ok: true, value: ['b', false] } });
+  assert.deepEqual(await page.evaluate(() => window.call('NoSuchMember')), { status: 200, body: { ok: false, value: null } });
+  assert.deepEqual(await page.evaluate(() => window.call('19'.padEnd(900 * 1024, 'x'))),
+    { status: 429, body: { error: 'too many member names' } });
+  await bridge.waitFor(/page \d+: refused member names beyond 18 names of 16588800 bytes/, { from });
+  await page.context().close();
+});
 
 test('a second page can never reach the first one\'s embedding or object', async () => {
   const first = await open('/blank.html');
