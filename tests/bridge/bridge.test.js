@@ -322,18 +322,20 @@ async function apiPage(origin) {
 }
 
 // The other page calls its plug-in all the while: how many calls, and how
-// many failed.
+// many failed. (A call that reaches the component would grow the stand-in's
+// record of its calls, which a registration does not.)
 async function callAllTheWhile(page) {
   await page.evaluate(() => {
     const plugin = document.getElementById('markup');
+    const listener = () => {};
     window.served = { calls: 0, failed: 0 };
+    window.callOnce = () => plugin.AddEventListener('OnOpenNetPlayByTime', listener);
     window.calling = setInterval(() => {
-      try { plugin.MoveAxes(1); window.served.calls++; } catch (e) { window.served.failed++; }
+      try { window.callOnce(); window.served.calls++; } catch (e) { window.served.failed++; }
     }, 5);
   });
   return async () => page.evaluate(() => {
     clearInterval(window.calling);
-    document.getElementById('markup').MoveAxes(1);
     return window.served;
   });
 }
@@ -341,22 +343,31 @@ async function callAllTheWhile(page) {
 test('the member names a page names go with the page, while another page is served', async () => {
   const other = await open('/embed.html');
   const stopCalling = await callAllTheWhile(other);
-  const namer = await open('/blank.html');
-  await namer.evaluate(apiPage, bridge.origin);
-  // A first round, so that the bridge's own tables and buffers have grown.
-  await namer.evaluate(() => window.nameEach(Array.from({ length: 500 }, (_, i) => `warm-${i}-${'w'.repeat(1000)}`)));
+  // A page that names 10,000 long names: the bridge's memory while they are
+  // named, and once the page has closed (the window thread answers the other
+  // page's call after it has closed this one whole).
+  const nameAndClose = async (round) => {
+    const namer = await open('/blank.html');
+    await namer.evaluate(apiPage, bridge.origin);
+    const statuses = await namer.evaluate((round) => window.nameEach(Array.from({ length: 10000 },
+      (_, i) => `${round}-${i}-${'n'.repeat(1000)}`)), round);
+    assert.deepEqual(statuses, { 200: 10000 });
+    const named = bridgeMemory();
+    const from = bridge.lines.length;
+    await namer.context().close();
+    await bridge.waitFor(/closed \(its connection closed\): 1 embedding destroyed/, { from });
+    await other.evaluate(() => window.callOnce());
+    return named;
+  };
+  // The first page's round grows the bridge's own heap to what such a
+  // page's requests need; the second's names must take nothing more.
+  await nameAndClose('first');
   const start = bridgeMemory();
-  const statuses = await namer.evaluate(() => window.nameEach(Array.from({ length: 10000 }, (_, i) => `name-${i}-${'n'.repeat(1000)}`)));
-  const named = bridgeMemory();
-  assert.deepEqual(statuses, { 200: 10000 });
-  const from = bridge.lines.length;
-  await namer.context().close();
-  await bridge.waitFor(/closed \(its connection closed\): 1 embedding destroyed/, { from });
-  // The window thread answers this call once it has closed the page whole.
-  const served = await stopCalling();
+  const named = await nameAndClose('second');
   const closed = bridgeMemory();
-  assert.ok(named - start > 8 * 1024 * 1024, `the names held ${named - start} bytes`);
-  assert.ok(closed - start < 5 * 1024 * 1024, `${closed - start} bytes more after the page closed`);
+  const served = await stopCalling();
+  assert.ok(named - start > 10 * 1024 * 1024, `the names held ${named - start} bytes`);
+  assert.ok(closed - start < 3 * 1024 * 1024, `${closed - start} bytes more after the page closed`);
   assert.equal(served.failed, 0);
   assert.ok(served.calls > 0);
   await other.context().close();
