@@ -520,6 +520,76 @@ test('a request that names its Host, Origin, Content-Length or Transfer-Encoding
   await bridge.waitFor(/refused a request with more than one Transfer-Encoding header/);
 });
 
+test('only a connection whose request named a live page\'s token stays open after its answer', async () => {
+  const host = `127.0.0.1:${bridge.port}`;
+  // Each request asks to keep its connection.
+  const keep = { Host: host, Connection: 'keep-alive' };
+  const post = (body) => raw(bridge.port, { method: 'POST', path: '/npmorvane/api', body: JSON.stringify(body),
+    headers: { ...keep, Origin: allowed.origin } });
+  const token = JSON.parse((await post({ op: 'page' })).body).page;
+  // [what, the answer, whether its connection stays open]
+  const cases = [
+    ['the script', await raw(bridge.port, { path: '/npmorvane.js', headers: keep }), false],
+    ['a path it does not serve', await raw(bridge.port, { path: '/nothing', headers: keep }), false],
+    ['a refused origin', await raw(bridge.port, { method: 'POST', path: '/npmorvane/api', body: '{"op":"page"}',
+      headers: { ...keep, Origin: refused.origin } }), false],
+    ['a new page', await post({ op: 'page' }), false],
+    ['a token of no page', await post({ op: 'has', page: 'f'.repeat(32), object: 'x', name: 'y' }), false],
+    ['a live page\'s token', await post({ op: 'has', page: token, object: 'x', name: 'y' }), true],
+  ];
+  for (const [what, answer, open] of cases) {
+    assert.ok(answer.status > 0, what);
+    assert.equal(answer.headers.connection !== 'close', open, `${what}: Connection ${answer.headers.connection}`);
+  }
+});
+
+test('idle connections cannot starve a page: 200 of them, and allowed pages still call', async () => {
+  const host = `127.0.0.1:${bridge.port}`;
+  const first = await open('/embed.html');
+  const calls = (page) => page.evaluate(() => {
+    const plugin = document.getElementById('markup');
+    let answered = 0;
+    for (let i = 0; i < 20; i++) {
+      try { plugin.MoveAxes(1); answered++; } catch (e) { /* counted below */ }
+    }
+    return answered;
+  });
+  assert.equal(await calls(first), 20);
+  // Half of them ask for a path every origin may ask for, and would then
+  // idle; the other half say nothing at all.
+  const sockets = await Promise.all(Array.from({ length: 200 }, (_, i) => new Promise((resolve) => {
+    const socket = net.connect(bridge.port, '127.0.0.1');
+    socket.asks = i % 2 === 0;
+    socket.answer = '';
+    socket.setEncoding('latin1');
+    socket.gone = new Promise((gone) => socket.on('close', gone));
+    socket.on('data', (data) => { socket.answer += data; });
+    socket.on('error', () => {});
+    socket.on('connect', () => {
+      if (socket.asks) socket.write(`GET /nothing HTTP/1.1\r\nHost: ${host}\r\n\r\n`);
+      resolve(socket);
+    });
+  })));
+  try {
+    assert.equal(await calls(first), 20, 'the page that was calling');
+    const second = await open('/embed.html');
+    assert.equal(await calls(second), 20, 'a page opened meanwhile');
+    assert.deepEqual(second.errors, []);
+    // Every one of them is closed by the bridge, whether it was answered
+    // (and then told the connection closes) or waited in vain.
+    await Promise.all(sockets.map((socket) => socket.gone));
+    const answered = sockets.filter((socket) => socket.answer);
+    assert.ok(answered.length > 0);
+    for (const socket of answered) {
+      assert.equal(socket.asks, true);
+      assert.match(socket.answer, /^HTTP\/1\.1 404 [^]*\r\nConnection: close\r\n/i);
+    }
+  } finally {
+    for (const socket of sockets) socket.destroy();
+  }
+  assert.equal(await calls(first), 20);
+});
+
 test('limits: embeddings per page, and connections beyond the limit are closed while the bridge goes on', async () => {
   const host = `127.0.0.1:${bridge.port}`;
   const post = (body) => raw(bridge.port, { method: 'POST', path: '/npmorvane/api', body: JSON.stringify(body),
