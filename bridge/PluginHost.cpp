@@ -53,9 +53,9 @@ struct PluginHost::Instance {
 };
 
 struct PluginHost::Page {
-    Page(std::string token, unsigned number, std::string origin, const HostLimits& limits)
+    Page(std::string token, unsigned number, std::string origin, const HostLimits& limits, host::NameMemory& memory)
         : token(std::move(token)), number(number), origin(std::move(origin)),
-          rate(limits.requestsPerSecond, limits.requestBurst) {}
+          rate(limits.requestsPerSecond, limits.requestBurst), names(limits.names, memory) {}
 
     std::string token;
     unsigned number;
@@ -72,6 +72,10 @@ struct PluginHost::Page {
     // The page's functions the plug-in holds (no reference of the page's own).
     std::map<uint32_t, NPObject*> functions;
     RateLimit rate;
+    // The names the page's calls named, which go with the page: the plug-in
+    // keeps none of them past its embeddings, which go before.
+    host::HeldIdentifiers names;
+    bool namesRefused = false;
 };
 
 namespace {
@@ -294,7 +298,7 @@ ApiAnswer PluginHost::NewPage(const std::string& origin) {
     }
     std::string token = RandomId(IdBytes);
     unsigned number = ++pagesMade_;
-    pages_[token].reset(new Page(token, number, origin, limits_));
+    pages_[token].reset(new Page(token, number, origin, limits_, names_));
     Log("page " + std::to_string(number) + " of " + origin + " opened");
     ApiAnswer answer = Answer(200, json::object{{"page", token},
                                                 {"plugins", Listed(listings_)},
@@ -365,18 +369,24 @@ ApiAnswer PluginHost::NewInstance(Page& page, const RequestView& request) {
     views_.Add(page.token, instance->id, embedding.Window().Handle(), static_cast<int>(width), static_cast<int>(height));
     std::string failure;
     json::value object = nullptr;
+    // The scriptable object comes before the window, as a page's script may
+    // reach its element before the element is laid out: an embedding whose
+    // NPP_SetWindow fails keeps its members, which answer as the plug-in
+    // answers them then.
+    NPObject* scriptable = embedding.Script().Get();
+    if (scriptable) {
+        std::string id = RandomId(IdBytes);
+        page.objects[id] = {browser_.RetainObject(scriptable), instance->id};
+        page.objectIds[scriptable] = id;
+        object = id;
+    }
     NPError window = embedding.SetWindow();
     if (window != NPERR_NO_ERROR) {
         failure = "NPP_SetWindow answered " + std::to_string(window);
         std::string problem = standIn_ ? standIn_->LibraryProblem() : std::string();
         if (!problem.empty())
             failure += ": " + problem;
-    } else if (NPObject* scriptable = embedding.Script().Get()) {
-        std::string id = RandomId(IdBytes);
-        page.objects[id] = {browser_.RetainObject(scriptable), instance->id};
-        page.objectIds[scriptable] = id;
-        object = id;
-    } else {
+    } else if (!scriptable) {
         failure = "NPP_GetValue gave no scriptable object";
     }
     if (standIn_)
@@ -435,7 +445,15 @@ ApiAnswer PluginHost::ObjectCall(Page& page, const std::string& operation, const
     if (found == page.objects.end())
         return Refusal(404, "no such object");
     NPObject* object = found->second.object;
-    NPIdentifier identifier = named ? host::Browser::IdentifierOfName(name) : nullptr;
+    NPIdentifier identifier = nullptr;
+    if (named && !(identifier = page.names.Hold(name))) {
+        if (!page.namesRefused)
+            Log("page " + std::to_string(page.number) + ": refused member names beyond " +
+                std::to_string(page.names.Count()) + " names of " + std::to_string(page.names.Bytes()) +
+                " bytes, or beyond all pages' limit");
+        page.namesRefused = true;
+        return Refusal(429, "too many member names");
+    }
     if (operation == "has") {
         bool method = browser_.HasMethod(nullptr, object, identifier);
         bool property = !method && browser_.HasProperty(nullptr, object, identifier);

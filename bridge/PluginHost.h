@@ -12,6 +12,7 @@
 
 #include "Browser.h"
 #include "Embedding.h"
+#include "NameHeap.h"
 #include "PageFunctions.h"
 #include "PageViews.h"
 #include "PluginListing.h"
@@ -36,6 +37,8 @@ struct HostLimits {
     size_t pages = 64;
     size_t embeddingsPerPage = 32;
     size_t objectsPerPage = 4096;
+    // The member names that pages name and the plug-in does not know.
+    host::HoldLimits names{16384, 16 * 1024 * 1024, 65536, 64 * 1024 * 1024};
     double requestsPerSecond = 2000;
     double requestBurst = 4000;
 };
@@ -113,6 +116,8 @@ private:
     std::unique_ptr<host::StandInControl> standIn_;
     std::vector<host::PluginListing> listings_;
     std::string listingsJson_;
+    // Before the pages, which write their names in it.
+    NameHeap names_;
     std::map<std::string, std::unique_ptr<Page>> pages_;
     PageViews views_;
     unsigned pagesMade_ = 0;

@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "RateLimit.h"
+#include "UnprovenConnections.h"
 #include "ViewSession.h"
 
 #include <boost/asio.hpp>
@@ -50,6 +51,7 @@ struct Server::State {
     std::mutex answersMutex;
     std::condition_variable answered;
     std::atomic<bool> stopping{false};
+    UnprovenConnections unproven;
 };
 
 namespace {
@@ -94,15 +96,29 @@ std::shared_ptr<Response> Plain(int status, unsigned version, const std::string&
 
 class EventSession : public std::enable_shared_from_this<EventSession> {
 public:
-    EventSession(State& state, tcp::socket&& socket, std::string origin)
+    EventSession(State& state, tcp::socket&& socket, std::string origin, uint64_t number)
         : state_(state), counted_(state.connections), ws_(std::move(socket)), origin_(std::move(origin)),
-          number_(++state.connectionsMade), rate_(state.limits.eventMessagesPerSecond, state.limits.eventMessagesPerSecond) {}
+          number_(number), rate_(state.limits.eventMessagesPerSecond, state.limits.eventMessagesPerSecond),
+          due_(ws_.get_executor()) {}
+    ~EventSession() { state_.unproven.Remove(number_); }
 
     void Accept(Request request) {
         ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
         ws_.read_message_max(state_.limits.eventMessageBytes);
         // Whole messages: fragments cost far more than they save here.
         ws_.auto_fragment(false);
+        // Until it names its page's token, any program may have opened it.
+        std::weak_ptr<EventSession> weak = shared_from_this();
+        auto close = [weak] {
+            if (auto self = weak.lock())
+                net::post(self->ws_.get_executor(), [self] { beast::get_lowest_layer(self->ws_).close(); });
+        };
+        state_.unproven.Add(number_, close);
+        due_.expires_after(state_.limits.unprovenIdle);
+        due_.async_wait([close](beast::error_code error) {
+            if (!error)
+                close();
+        });
         ws_.async_accept(request, [self = shared_from_this()](beast::error_code error) {
             if (!error)
                 self->Read();
@@ -145,6 +161,8 @@ private:
             return;
         }
         token_ = message;
+        due_.cancel();
+        state_.unproven.Remove(number_);
         std::weak_ptr<EventSession> weak = shared_from_this();
         EventSink sink = [weak](std::string call) {
             if (auto self = weak.lock())
@@ -188,6 +206,7 @@ private:
     std::string token_;
     uint64_t number_;
     RateLimit rate_;
+    net::steady_timer due_;
     bool ended_ = false;
 };
 
@@ -200,7 +219,9 @@ class HttpSession {
 
 public:
     HttpSession(State& state, tcp::socket&& socket)
-        : state_(state), counted_(state.connections), socket_(std::move(socket)), native_(socket_.native_handle()) {}
+        : state_(state), counted_(state.connections), socket_(std::move(socket)), native_(socket_.native_handle()),
+          number_(++state.connectionsMade) {}
+    ~HttpSession() { state_.unproven.Remove(number_); }
 
     // From Stop, under the sessions' lock: a blocked read or write returns.
     void Shutdown() {
@@ -223,9 +244,11 @@ private:
         parser.body_limit(state_.limits.bodyBytes);
         // The whole request must come within the limit, however slowly it
         // trickles: the parser is fed here, each read waiting only for what
-        // is left of the time.
+        // is left of the time. A connection that has shown no live page's
+        // token has less of it, and may be closed for another's room.
         beast::error_code error;
-        auto due = std::chrono::steady_clock::now() + state_.limits.idle;
+        auto due = std::chrono::steady_clock::now() + (proven_ ? state_.limits.idle : state_.limits.unprovenIdle);
+        Waiting waiting(*this, !proven_);
         while (!parser.is_done()) {
             if (buffer_.size() > 0) {
                 size_t used = parser.put(buffer_.data(), error);
@@ -246,6 +269,7 @@ private:
                 return false;
             buffer_.commit(read);
         }
+        waiting.End();
         if (state_.stopping)
             return false;
         if (error == http::error::body_limit) {
@@ -266,6 +290,17 @@ private:
     bool Handle(Request request) {
         unsigned version = request.version();
         bool close = !request.keep_alive();
+        proven_ = false;
+        // Where the request goes, where it comes from and where it ends are
+        // said once: with two, one reader could take the first and another
+        // the second.
+        for (http::field field : {http::field::host, http::field::origin, http::field::content_length,
+                                  http::field::transfer_encoding}) {
+            if (request.count(field) > 1) {
+                Log("refused a request with more than one " + std::string(http::to_string(field)) + " header");
+                return Write(Plain(400, version, "a header that must come once came more than once"), true);
+            }
+        }
         std::string host = Field(request, http::field::host);
         if (!state_.policy.HostAllowed(host, state_.port)) {
             Log("refused a request for the host " + Printable(host));
@@ -309,11 +344,14 @@ private:
                 std::lock_guard<std::mutex> lock(state_.sessionsMutex);
                 handedOn_ = true;
             }
+            ViewLimits view;
+            view.tokenDue = state_.limits.unprovenIdle;
             if (path == ViewPath)
                 StartViewSession(std::move(socket_), std::move(request), origin, ++state_.connectionsMade,
-                                 state_.connections, state_.thread, state_.host);
+                                 state_.connections, state_.unproven, state_.thread, state_.host, view);
             else
-                std::make_shared<EventSession>(state_, std::move(socket_), origin)->Accept(std::move(request));
+                std::make_shared<EventSession>(state_, std::move(socket_), origin, ++state_.connectionsMade)
+                    ->Accept(std::move(request));
             return false;
         }
         if (request.method() == http::verb::options) {
@@ -362,6 +400,7 @@ private:
                 return false;
         }
         ApiAnswer& answer = pending->answer;
+        proven_ = !answer.touchedPage.empty();
         auto response = std::make_shared<Response>(static_cast<http::status>(answer.status), version);
         response->set(http::field::content_type, "application/json");
         response->set(http::field::cache_control, "no-store");
@@ -389,7 +428,9 @@ private:
         response.set(http::field::vary, "Origin");
     }
 
+    // Only a connection whose request named a live page's token stays open.
     bool Write(const std::shared_ptr<Response>& response, bool close) {
+        close = close || !proven_;
         response->keep_alive(!close);
         beast::error_code error;
         http::write(socket_, *response, error);
@@ -404,8 +445,10 @@ private:
 
     // What the client still sends (the body of a refused request) is read
     // and dropped a short while, so that closing does not reset the
-    // connection before the client has read its answer.
+    // connection before the client has read its answer; meanwhile another
+    // connection may take its room.
     void Drain() {
+        Waiting waiting(*this, true);
         SetTimeout(SO_RCVTIMEO, 500);
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         char scratch[16 * 1024];
@@ -424,10 +467,34 @@ private:
         std::atomic<bool> done{false};
     };
 
+    // Among the unproven connections for as long as it waits.
+    class Waiting {
+    public:
+        Waiting(HttpSession& session, bool unproven) : session_(session), unproven_(unproven) {
+            if (unproven_)
+                session_.state_.unproven.Add(session_.number_, [&session] { session.Shutdown(); });
+        }
+        ~Waiting() { End(); }
+        Waiting(const Waiting&) = delete;
+        Waiting& operator=(const Waiting&) = delete;
+        void End() {
+            if (unproven_)
+                session_.state_.unproven.Remove(session_.number_);
+            unproven_ = false;
+        }
+
+    private:
+        HttpSession& session_;
+        bool unproven_;
+    };
+
     State& state_;
     Counted counted_;
     tcp::socket socket_;
     const SOCKET native_;
+    const uint64_t number_;
+    // The last request named a live page's token.
+    bool proven_ = false;
     bool handedOn_ = false;
     beast::flat_buffer buffer_;
 };
@@ -471,8 +538,17 @@ void Accept(State& state) {
         if (error == net::error::operation_aborted)
             return;
         if (!error) {
-            if (state.connections >= state.limits.connections) {
-                // Closed at once: a connection beyond the limit gets nothing.
+            // The oldest connection of those that showed no token makes room;
+            // with none, a connection beyond the limit is closed at once.
+            bool full = state.connections >= state.limits.connections ||
+                        state.unproven.Count() >= state.limits.unprovenConnections;
+            if (full && state.unproven.CloseOldest()) {
+                static std::atomic<unsigned> closed{0};
+                if (closed++ % 100 == 0)
+                    Log("closed a connection that showed no page's token, to make room for a new one");
+                full = false;
+            }
+            if (full) {
                 static std::atomic<unsigned> refused{0};
                 if (refused++ % 100 == 0)
                     Log("refused connections beyond " + std::to_string(state.limits.connections));

@@ -21,6 +21,11 @@ namespace bridge {
 
 struct ServerLimits {
     size_t connections = 64;
+    // Of them, those that have shown no live page's token (see
+    // UnprovenConnections); they also close after each answer, and their
+    // request, or a WebSocket's token, must come within unprovenIdle.
+    size_t unprovenConnections = 48;
+    std::chrono::seconds unprovenIdle{5};
     size_t headerBytes = 8 * 1024;
     size_t bodyBytes = 1024 * 1024;
     size_t eventMessageBytes = 1024;

@@ -23,12 +23,16 @@ const size_t TokenLength = 32;
 class ViewSession : public std::enable_shared_from_this<ViewSession> {
 public:
     ViewSession(net::ip::tcp::socket&& socket, std::string origin, uint64_t number, std::atomic<size_t>& connections,
-                WindowThread& thread, PluginHost& host, ViewLimits limits)
+                UnprovenConnections& unproven, WindowThread& thread, PluginHost& host, ViewLimits limits)
         : ws_(std::move(socket)), origin_(std::move(origin)), number_(number), connections_(connections),
-          thread_(thread), host_(host), limits_(limits), rate_(limits.messagesPerSecond, limits.messagesPerSecond) {
+          unproven_(unproven), thread_(thread), host_(host), limits_(limits),
+          rate_(limits.messagesPerSecond, limits.messagesPerSecond), due_(ws_.get_executor()) {
         ++connections_;
     }
-    ~ViewSession() { --connections_; }
+    ~ViewSession() {
+        unproven_.Remove(number_);
+        --connections_;
+    }
     ViewSession(const ViewSession&) = delete;
     ViewSession& operator=(const ViewSession&) = delete;
 
@@ -42,6 +46,18 @@ public:
         ws_.read_message_max(limits_.messageBytes);
         // Whole messages: a frame in fragments costs far more than it saves.
         ws_.auto_fragment(false);
+        // Until it names its page's token, any program may have opened it.
+        std::weak_ptr<ViewSession> weak = shared_from_this();
+        auto close = [weak] {
+            if (auto self = weak.lock())
+                net::post(self->ws_.get_executor(), [self] { self->Refuse("named no token in time"); });
+        };
+        unproven_.Add(number_, close);
+        due_.expires_after(limits_.tokenDue);
+        due_.async_wait([close](beast::error_code error) {
+            if (!error)
+                close();
+        });
         ws_.async_accept(request, [self = shared_from_this()](beast::error_code error) {
             if (!error)
                 self->Read();
@@ -71,6 +87,8 @@ private:
         }
         if (token_.empty()) {
             token_ = message;
+            due_.cancel();
+            unproven_.Remove(number_);
             Connect();
         } else {
             std::weak_ptr<ViewSession> weak = shared_from_this();
@@ -146,10 +164,12 @@ private:
     std::string token_;
     uint64_t number_;
     std::atomic<size_t>& connections_;
+    UnprovenConnections& unproven_;
     WindowThread& thread_;
     PluginHost& host_;
     ViewLimits limits_;
     RateLimit rate_;
+    net::steady_timer due_;
     bool closed_ = false;
     bool ended_ = false;
 };
@@ -157,9 +177,10 @@ private:
 }  // namespace
 
 void StartViewSession(net::ip::tcp::socket&& socket, beast::http::request<beast::http::string_body> request,
-                      std::string origin, uint64_t number, std::atomic<size_t>& connections, WindowThread& thread,
-                      PluginHost& host, ViewLimits limits) {
-    std::make_shared<ViewSession>(std::move(socket), std::move(origin), number, connections, thread, host, limits)
+                      std::string origin, uint64_t number, std::atomic<size_t>& connections,
+                      UnprovenConnections& unproven, WindowThread& thread, PluginHost& host, ViewLimits limits) {
+    std::make_shared<ViewSession>(std::move(socket), std::move(origin), number, connections, unproven, thread, host,
+                                  limits)
         ->Accept(std::move(request));
 }
 

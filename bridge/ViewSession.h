@@ -8,6 +8,7 @@
 #define MORVANE_BRIDGE_VIEW_SESSION_H
 
 #include "PluginHost.h"
+#include "UnprovenConnections.h"
 #include "WindowThread.h"
 
 #include <boost/asio/ip/tcp.hpp>
@@ -15,6 +16,7 @@
 #include <boost/beast/http/string_body.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -26,14 +28,16 @@ struct ViewLimits {
     size_t messageBytes = 1024;
     // Pointer moves come at the screen's rate or the mouse's, far below this.
     double messagesPerSecond = 2000;
+    std::chrono::seconds tokenDue{5};
 };
 
 // Takes over the upgraded request's connection, counted in `connections`
-// for as long as it lives.
+// for as long as it lives, and among the `unproven` ones until it names a
+// token, which must come within tokenDue.
 void StartViewSession(boost::asio::ip::tcp::socket&& socket,
                       boost::beast::http::request<boost::beast::http::string_body> request, std::string origin,
-                      uint64_t number, std::atomic<size_t>& connections, WindowThread& thread, PluginHost& host,
-                      ViewLimits limits = ViewLimits());
+                      uint64_t number, std::atomic<size_t>& connections, UnprovenConnections& unproven,
+                      WindowThread& thread, PluginHost& host, ViewLimits limits = ViewLimits());
 
 }  // namespace bridge
 

@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string_view>
+#include <unordered_set>
 
 namespace host {
 
@@ -11,23 +14,141 @@ namespace {
 
 Browser* current = nullptr;
 
-// Identifiers live as long as the process, as in a browser: a plug-in may
-// keep them across browser objects and NP_Initialize calls.
-std::set<std::string>& IdentifierTexts() {
-    static std::set<std::string> texts;
-    return texts;
+// An identifier: its whole name, and what keeps it.
+struct Identifier {
+    // Ends in a NUL, for the plug-in's C strings. It is written in the
+    // holders' memory while the identifier is held, and in the C runtime's
+    // heap once it is kept.
+    std::string_view text;
+    NameMemory* memory = nullptr;
+    // Handed out by GetStringIdentifier: a plug-in may keep it across browser
+    // objects and NP_Initialize calls, so it lives as long as the process, as
+    // in a browser.
+    bool kept = false;
+    // The HeldIdentifiers that hold it; an identifier not kept goes with the
+    // last of them.
+    unsigned holders = 0;
+};
+
+struct ByText {
+    size_t operator()(const Identifier* identifier) const { return std::hash<std::string_view>()(identifier->text); }
+};
+
+struct SameText {
+    bool operator()(const Identifier* a, const Identifier* b) const { return a->text == b->text; }
+};
+
+// Every identifier, found by its name and by its address in constant time.
+// The names of the identifiers that are held and not kept are counted, for
+// the limits of HeldIdentifiers.
+class IdentifierTable {
+public:
+    struct Held {
+        size_t names = 0;
+        size_t bytes = 0;
+    };
+
+    Identifier* Find(std::string_view text) const {
+        Identifier probe;
+        probe.text = text;
+        auto found = byText_.find(&probe);
+        return found == byText_.end() ? nullptr : *found;
+    }
+
+    // A new identifier, held, with its text in `memory`, or kept (null
+    // memory); null when the memory has no room for it.
+    Identifier* Make(std::string_view text, NameMemory* memory) {
+        char* copy = memory ? static_cast<char*>(memory->Allocate(text.size() + 1)) : new char[text.size() + 1];
+        if (!copy)
+            return nullptr;
+        std::memcpy(copy, text.data(), text.size());
+        copy[text.size()] = '\0';
+        std::unique_ptr<Identifier> made(new Identifier);
+        made->text = std::string_view(copy, text.size());
+        made->memory = memory;
+        made->kept = !memory;
+        try {
+            addresses_.insert(made.get());
+            byText_.insert(made.get());
+        } catch (...) {
+            addresses_.erase(made.get());
+            FreeText(*made);
+            throw;
+        }
+        if (memory) {
+            held_.names += 1;
+            held_.bytes += text.size();
+        }
+        return made.release();
+    }
+
+    // Kept for the process's life: its text moves out of the holders'
+    // memory, which may go before it.
+    void Keep(Identifier& identifier) {
+        if (identifier.kept)
+            return;
+        size_t size = identifier.text.size();
+        char* copy = new char[size + 1];
+        std::memcpy(copy, identifier.text.data(), size + 1);
+        FreeText(identifier);
+        identifier.text = std::string_view(copy, size);
+        identifier.memory = nullptr;
+        identifier.kept = true;
+        held_.names -= 1;
+        held_.bytes -= size;
+    }
+
+    // One holder lets go; an identifier no one keeps or holds goes.
+    void Release(Identifier& identifier) {
+        if (--identifier.holders > 0 || identifier.kept)
+            return;
+        held_.names -= 1;
+        held_.bytes -= identifier.text.size();
+        byText_.erase(&identifier);
+        addresses_.erase(&identifier);
+        FreeText(identifier);
+        delete &identifier;
+    }
+
+    Identifier* Of(NPIdentifier identifier) const {
+        auto found = addresses_.find(static_cast<Identifier*>(identifier));
+        return found == addresses_.end() ? nullptr : *found;
+    }
+
+    const Held& HeldNames() const { return held_; }
+
+private:
+    static void FreeText(Identifier& identifier) {
+        char* text = const_cast<char*>(identifier.text.data());
+        if (identifier.memory)
+            identifier.memory->Free(text);
+        else
+            delete[] text;
+    }
+
+    std::unordered_set<Identifier*, ByText, SameText> byText_;
+    std::unordered_set<Identifier*> addresses_;
+    Held held_;
+};
+
+IdentifierTable& Identifiers() {
+    static IdentifierTable table;
+    return table;
 }
 
-NPIdentifier IdentifierOf(const std::string& text) {
-    const std::string& interned = *IdentifierTexts().insert(text).first;
-    return const_cast<std::string*>(&interned);
+NPIdentifier IdentifierOf(std::string_view text) {
+    IdentifierTable& table = Identifiers();
+    Identifier* identifier = table.Find(text);
+    if (identifier)
+        table.Keep(*identifier);
+    else
+        identifier = table.Make(text, nullptr);
+    return identifier;
 }
 
-const std::string* TextOf(NPIdentifier identifier) {
-    for (const std::string& text : IdentifierTexts())
-        if (&text == identifier)
-            return &text;
-    return nullptr;
+const std::string_view* TextOf(NPIdentifier identifier) {
+    Identifier* found = Identifiers().Of(identifier);
+    return found ? &found->text : nullptr;
 }
 
 }  // namespace
@@ -247,13 +368,13 @@ bool Browser::IdentifierIsString(NPIdentifier identifier) {
 }
 
 NPUTF8* Browser::UTF8FromIdentifier(NPIdentifier identifier) {
-    const std::string* text = TextOf(identifier);
+    const std::string_view* text = TextOf(identifier);
     if (!text)
         return nullptr;
     // The caller frees the copy with NPN_MemFree, so it is a tracked block.
     char* copy = static_cast<char*>(MemAlloc(static_cast<uint32_t>(text->size() + 1)));
     if (copy)
-        std::memcpy(copy, text->c_str(), text->size() + 1);
+        std::memcpy(copy, text->data(), text->size() + 1);
     return copy;
 }
 
@@ -413,13 +534,51 @@ void Browser::ResetCallCounts() { calls_.fill(0); }
 const std::string& Browser::LastException() const { return lastException_; }
 
 const char* Browser::IdentifierText(NPIdentifier identifier) {
-    const std::string* text = TextOf(identifier);
-    return text ? text->c_str() : nullptr;
+    const std::string_view* text = TextOf(identifier);
+    return text ? text->data() : nullptr;
 }
 
 NPIdentifier Browser::IdentifierOfName(const std::string& name) { return IdentifierOf(name); }
 
-const std::string* Browser::IdentifierName(NPIdentifier identifier) { return TextOf(identifier); }
+const std::string_view* Browser::IdentifierName(NPIdentifier identifier) { return TextOf(identifier); }
+
+HeldIdentifiers::HeldIdentifiers(HoldLimits limits, NameMemory& memory) : limits_(limits), memory_(memory) {}
+
+HeldIdentifiers::~HeldIdentifiers() {
+    IdentifierTable& table = Identifiers();
+    for (void* identifier : held_)
+        table.Release(*static_cast<Identifier*>(identifier));
+}
+
+NPIdentifier HeldIdentifiers::Hold(const std::string& name) {
+    IdentifierTable& table = Identifiers();
+    Identifier* identifier = table.Find(name);
+    if (identifier && (identifier->kept || held_.count(identifier)))
+        return identifier;
+    if (held_.size() >= limits_.names || bytes_ + name.size() > limits_.bytes)
+        return nullptr;
+    if (!identifier) {
+        const IdentifierTable::Held& all = table.HeldNames();
+        if (all.names >= limits_.allNames || all.bytes + name.size() > limits_.allBytes)
+            return nullptr;
+        identifier = table.Make(name, &memory_);
+        if (!identifier)
+            return nullptr;
+    }
+    ++identifier->holders;
+    try {
+        held_.insert(identifier);
+    } catch (...) {
+        table.Release(*identifier);
+        throw;
+    }
+    bytes_ += name.size();
+    return identifier;
+}
+
+size_t HeldIdentifiers::Count() const { return held_.size(); }
+
+size_t HeldIdentifiers::Bytes() const { return bytes_; }
 
 Browser::Running::Running(Browser& browser, NPObject* object) : browser_(browser), object_(object) {
     ++browser_.running_[object_];

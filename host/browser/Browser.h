@@ -16,6 +16,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 namespace host {
 
@@ -112,10 +114,11 @@ public:
     static const char* IdentifierText(NPIdentifier identifier);
     // The identifier of a member name as the page's script has it, every
     // byte of it: a name that holds NUL is another name than the text before
-    // its NUL, which is all a plug-in's own C strings can name.
+    // its NUL, which is all a plug-in's own C strings can name. It is kept
+    // for the process's life, as GetStringIdentifier's are.
     static NPIdentifier IdentifierOfName(const std::string& name);
     // The whole name behind an identifier this browser handed out, or null.
-    static const std::string* IdentifierName(NPIdentifier identifier);
+    static const std::string_view* IdentifierName(NPIdentifier identifier);
 
     // Marks an object as being called for the length of a scope, as the
     // script engine does around each call into an object: its last reference
@@ -152,6 +155,54 @@ private:
     std::array<unsigned, static_cast<size_t>(BrowserCall::Kinds)> calls_{};
     std::string lastException_;
     Browser* previous_;
+};
+
+// Bounds on the names that HeldIdentifiers hold: of one holder, and of all
+// of them together.
+struct HoldLimits {
+    size_t names;
+    size_t bytes;
+    size_t allNames;
+    size_t allBytes;
+};
+
+// Where the names that HeldIdentifiers hold are written: memory that goes
+// back to the system as the names go, which the C runtime's heap does not do
+// everywhere (Wine's keeps most of what it once had). The holders alive
+// together share one, which outlives them.
+class NameMemory {
+public:
+    virtual ~NameMemory() = default;
+    // Null when there is no room.
+    virtual void* Allocate(size_t bytes) = 0;
+    virtual void Free(void* block) = 0;
+};
+
+// The member names one page named, each an identifier for as long as the
+// page holds it. A name the plug-in or the host was given by
+// GetStringIdentifier is that very identifier, which lives as long as the
+// process; any other is held by the holders that named it and goes with the
+// last of them, so that what a page names goes with the page. A plug-in that
+// was handed such an identifier in a call must not keep it past the page.
+class HeldIdentifiers {
+public:
+    HeldIdentifiers(HoldLimits limits, NameMemory& memory);
+    virtual ~HeldIdentifiers();
+    HeldIdentifiers(const HeldIdentifiers&) = delete;
+    HeldIdentifiers& operator=(const HeldIdentifiers&) = delete;
+
+    // The identifier of the name, every byte of it; null when holding it
+    // would pass the limits (an identifier that is kept costs nothing), or
+    // when the memory has no room.
+    NPIdentifier Hold(const std::string& name);
+    size_t Count() const;
+    size_t Bytes() const;
+
+private:
+    HoldLimits limits_;
+    NameMemory& memory_;
+    std::unordered_set<void*> held_;
+    size_t bytes_ = 0;
 };
 
 }  // namespace host

@@ -42,8 +42,8 @@ bool CallPage(NPObject* object, Message message, NPVariant* result, Add add) {
 }
 
 void AddName(FrameWriter& request, NPIdentifier name) {
-    const std::string* text = Browser::IdentifierName(name);
-    request.String(text ? *text : std::string());
+    const std::string_view* text = Browser::IdentifierName(name);
+    request.String(text ? std::string(*text) : std::string());
 }
 
 void AddArguments(PageObjects& objects, FrameWriter& request, const NPVariant* args, uint32_t count) {

@@ -84,8 +84,8 @@ std::string TracingBrowser::Call(const char* operation, NPObject* object, NPIden
                                  uint32_t count) {
     std::string line = std::string(operation) + " " + Name(object);
     if (name) {
-        const std::string* text = IdentifierName(name);
-        line += " \"" + (text ? *text : std::string("?")) + "\"";
+        const std::string_view* text = IdentifierName(name);
+        line += " \"" + (text ? std::string(*text) : std::string("?")) + "\"";
     }
     if (args)
         line += " (" + TypedValues(args, count, Namer()) + ")";

@@ -4,6 +4,7 @@
 // events; and every refusal of the bridge's security model.
 const { test, before, after, afterEach } = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
 const net = require('node:net');
 const { spawnSync } = require('node:child_process');
 const { pageServer, launchChromium, startBridge, raw } = require('./harness');
@@ -388,6 +389,40 @@ test('removal, resize and leaving reach the plug-in as NPP_Destroy and NPP_SetWi
   await page.context().close();
 });
 
+test('an embedding whose NPP_SetWindow failed keeps its members, and they answer as the plug-in answers', async () => {
+  const page = await open('/embed.html');
+  const seen = await page.evaluate(async () => {
+    const control = npmorvane.standIn(document.getElementById('markup'));
+    const outcome = (call) => { try { return ['answered', call()]; } catch (e) { return ['threw', e.message]; } };
+    const before = control.live().objects;
+    control.setModuleAvailable(false);
+    const failed = document.createElement('embed');
+    failed.type = 'application/grid-plugin-version-1.0.0.1';
+    document.body.appendChild(failed);
+    // Reaching for a member makes the embedding at once.
+    const kinds = ['AddEventListener', 'MoveAxes', 'SetUI'].map((name) => typeof failed[name]);
+    control.setModuleAvailable(true);
+    const seen = {
+      kinds,
+      has: 'SetUI' in failed,
+      missing: failed.NoSuchMember,
+      listener: outcome(() => failed.AddEventListener('OnOpenNetPlayByTime', () => {})),
+      move: outcome(() => failed.MoveAxes(1)),
+      other: outcome(() => document.getElementById('markup').MoveAxes(1)),
+    };
+    failed.remove();
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    seen.objectsLeft = control.live().objects - before;
+    return seen;
+  });
+  assert.deepEqual(seen, {
+    kinds: ['function', 'function', 'function'], has: true, missing: undefined,
+    listener: ['threw', CallError], move: ['threw', CallError], other: ['answered', false], objectsLeft: 0,
+  });
+  assert.ok(page.errors.some((e) => /npmorvane: NPP_SetWindow answered 4/.test(e)), page.errors.join('\n'));
+  await page.context().close();
+});
+
 // The page API as the script speaks it, from a page's own realm.
 async function apiFrom(page, body) {
   return page.evaluate(async ({ origin, body }) => {
@@ -395,6 +430,110 @@ async function apiFrom(page, body) {
     return { status: response.status, body: await response.json() };
   }, { origin: bridge.origin, body });
 }
+
+// The bridge's resident memory, in bytes: its Windows process is the Linux
+// process that Wine started.
+function bridgeMemory() {
+  const status = fs.readFileSync(`/proc/${bridge.child.pid}/status`, 'utf8');
+  return Number(/^VmRSS:\s+(\d+) kB$/m.exec(status)[1]) * 1024;
+}
+
+// A page of the API's own: its token, connected as the script connects it,
+// and one embedding's object. Run in the page.
+async function apiPage(origin) {
+  const api = async (body) => {
+    const response = await fetch(origin + '/npmorvane/api', { method: 'POST', body: JSON.stringify(body) });
+    return { status: response.status, body: await response.json() };
+  };
+  const token = (await api({ op: 'page' })).body.page;
+  window.connection = new WebSocket(origin.replace('http:', 'ws:') + '/npmorvane/events');
+  await new Promise((resolve) => { window.connection.onopen = resolve; });
+  window.connection.send(token);
+  const made = await api({ op: 'new', page: token, width: 10, height: 10, args: [['type', 'application/grid-plugin-version-1.0.0.1']] });
+  // Names each of `names` with `has`, six at a time: the statuses, counted.
+  window.nameEach = async (names) => {
+    const statuses = {};
+    let next = 0;
+    await Promise.all(Array.from({ length: 6 }, async () => {
+      while (next < names.length) {
+        const answer = await api({ op: 'has', page: token, object: made.body.object, name: names[next++] });
+        statuses[answer.status] = (statuses[answer.status] || 0) + 1;
+        if (answer.status !== 200) window.refusal = answer.body;
+      }
+    }));
+    return statuses;
+  };
+  window.call = (name) => api({ op: 'invoke', page: token, object: made.body.object, name, args: [['i', 1]] });
+}
+
+// The other page calls its plug-in all the while: how many calls, and how
+// many failed. (A call that reaches the component would grow the stand-in's
+// record of its calls, which a registration does not.)
+async function callAllTheWhile(page) {
+  await page.evaluate(() => {
+    const plugin = document.getElementById('markup');
+    const listener = () => {};
+    window.served = { calls: 0, failed: 0 };
+    window.callOnce = () => plugin.AddEventListener('OnOpenNetPlayByTime', listener);
+    window.calling = setInterval(() => {
+      try { window.callOnce(); window.served.calls++; } catch (e) { window.served.failed++; }
+    }, 5);
+  });
+  return async () => page.evaluate(() => {
+    clearInterval(window.calling);
+    return window.served;
+  });
+}
+
+test('the member names a page names go with the page, while another page is served', async () => {
+  const other = await open('/embed.html');
+  const stopCalling = await callAllTheWhile(other);
+  // A page that names 10,000 long names: the bridge's memory while they are
+  // named, and once the page has closed (the window thread answers the other
+  // page's call after it has closed this one whole).
+  const nameAndClose = async (round) => {
+    const namer = await open('/blank.html');
+    await namer.evaluate(apiPage, bridge.origin);
+    const statuses = await namer.evaluate((round) => window.nameEach(Array.from({ length: 10000 },
+      (_, i) => `${round}-${i}-${'n'.repeat(1000)}`)), round);
+    assert.deepEqual(statuses, { 200: 10000 });
+    const named = bridgeMemory();
+    const from = bridge.lines.length;
+    await namer.context().close();
+    await bridge.waitFor(/closed \(its connection closed\): 1 embedding destroyed/, { from });
+    await other.evaluate(() => window.callOnce());
+    return named;
+  };
+  // The first page's round grows the bridge's own heap to what such a
+  // page's requests need; the second's names must take nothing more.
+  await nameAndClose('first');
+  const start = bridgeMemory();
+  const named = await nameAndClose('second');
+  const closed = bridgeMemory();
+  const served = await stopCalling();
+  assert.ok(named - start > 10 * 1024 * 1024, `the names held ${named - start} bytes`);
+  assert.ok(closed - start < 3 * 1024 * 1024, `${closed - start} bytes more after the page closed`);
+  assert.equal(served.failed, 0);
+  assert.ok(served.calls > 0);
+  await other.context().close();
+});
+
+test('names beyond a page\'s limit are refused with an answer it reads, and the plug-in\'s own still answer', async () => {
+  const page = await open('/blank.html');
+  await page.evaluate(apiPage, bridge.origin);
+  const from = bridge.lines.length;
+  // 16 MiB of names a page: 18 of these, not 19.
+  const statuses = await page.evaluate(() => window.nameEach(Array.from({ length: 20 }, (_, i) => String(i).padEnd(900 * 1024, 'x'))));
+  assert.deepEqual(statuses, { 200: 18, 429: 2 });
+  assert.deepEqual(await page.evaluate(() => window.refusal), { error: 'too many member names' });
+  assert.deepEqual(await page.evaluate(() => window.nameEach(['0'.padEnd(900 * 1024, 'x'), 'MoveAxes', 'SetUI'])), { 200: 3 });
+  assert.deepEqual(await page.evaluate(() => window.call('MoveAxes')), { status: 200, body: { ok: true, value: ['b', false] } });
+  assert.deepEqual(await page.evaluate(() => window.call('NoSuchMember')), { status: 200, body: { ok: false, value: null } });
+  assert.deepEqual(await page.evaluate(() => window.call('19'.padEnd(900 * 1024, 'x'))),
+    { status: 429, body: { error: 'too many member names' } });
+  await bridge.waitFor(/page \d+: refused member names beyond 18 names of 16588800 bytes/, { from });
+  await page.context().close();
+});
 
 test('a second page can never reach the first one\'s embedding or object', async () => {
   const first = await open('/blank.html');
@@ -476,6 +615,124 @@ test('a Host other than the bridge\'s own, oversized and malformed requests are 
   });
   assert.match(garbage, /^HTTP\/1\.1 400/);
   assert.equal((await get({ Host: host })).status, 200);
+});
+
+// One request written as it is, on a connection of its own: all the
+// bridge sent until it closed the connection.
+function exchange(port, text) {
+  return new Promise((resolve) => {
+    let answer = '';
+    const socket = net.connect(port, '127.0.0.1', () => socket.write(text));
+    socket.setEncoding('latin1');
+    socket.on('data', (data) => { answer += data; });
+    socket.on('error', () => {});
+    socket.on('close', () => resolve(answer));
+  });
+}
+
+test('a request that names its Host, Origin, Content-Length or Transfer-Encoding more than once gets 400', async () => {
+  const host = `Host: 127.0.0.1:${bridge.port}`;
+  const origin = `Origin: ${allowed.origin}`;
+  const body = '{"op":"has","page":"x"}';
+  const length = `Content-Length: ${body.length}`;
+  const chunks = `${body.length.toString(16)}\r\n${body}\r\n0\r\n\r\n`;
+  const script = (...headers) => `GET /npmorvane.js HTTP/1.1\r\n${headers.join('\r\n')}\r\nConnection: close\r\n\r\n`;
+  const api = (content, ...headers) =>
+    `POST /npmorvane/api HTTP/1.1\r\n${headers.join('\r\n')}\r\nConnection: close\r\n\r\n${content}`;
+  // [what, the request, the status it gets]; each field once is answered as usual.
+  const cases = [
+    ['the script, each field once', script(host), 200],
+    ['Host twice', script(host, host), 400],
+    ['Host twice, in two cases', script(host, host.toLowerCase()), 400],
+    ['the bridge\'s Host, then another', script(host, 'Host: rebound.example.test'), 400],
+    ['another Host, then the bridge\'s', script('Host: rebound.example.test', host), 400],
+    ['the API, each field once', api(body, host, origin, length), 403],
+    ['Origin twice', api(body, host, origin, origin, length), 400],
+    ['the allowed Origin, then another', api(body, host, origin, 'Origin: http://evil.example.test', length), 400],
+    ['another Origin, then the allowed one', api(body, host, 'Origin: http://evil.example.test', origin, length), 400],
+    ['Origin twice, for the script', script(host, origin, origin), 400],
+    ['Content-Length twice, the same', api(body, host, origin, length, length), 400],
+    ['Content-Length twice, two lengths', api(body, host, origin, length, 'Content-Length: 2'), 400],
+    ['the API in chunks, each field once', api(chunks, host, origin, 'Transfer-Encoding: chunked'), 403],
+    ['Transfer-Encoding twice, chunked', api(chunks, host, origin, 'Transfer-Encoding: chunked', 'Transfer-Encoding: chunked'), 400],
+    ['Transfer-Encoding gzip, then chunked', api(chunks, host, origin, 'Transfer-Encoding: gzip', 'Transfer-Encoding: chunked'), 400],
+    ['Content-Length and Transfer-Encoding', api(chunks, host, origin, length, 'Transfer-Encoding: chunked'), 400],
+  ];
+  for (const [what, request, status] of cases) {
+    const answer = await exchange(bridge.port, request);
+    assert.equal(Number((/^HTTP\/1\.1 (\d{3}) /.exec(answer) || [])[1]), status, `${what}: ${answer.slice(0, 80)}`);
+  }
+  await bridge.waitFor(/refused a request with more than one Transfer-Encoding header/);
+});
+
+test('only a connection whose request named a live page\'s token stays open after its answer', async () => {
+  const host = `127.0.0.1:${bridge.port}`;
+  // Each request asks to keep its connection.
+  const keep = { Host: host, Connection: 'keep-alive' };
+  const post = (body) => raw(bridge.port, { method: 'POST', path: '/npmorvane/api', body: JSON.stringify(body),
+    headers: { ...keep, Origin: allowed.origin } });
+  const token = JSON.parse((await post({ op: 'page' })).body).page;
+  // [what, the answer, whether its connection stays open]
+  const cases = [
+    ['the script', await raw(bridge.port, { path: '/npmorvane.js', headers: keep }), false],
+    ['a path it does not serve', await raw(bridge.port, { path: '/nothing', headers: keep }), false],
+    ['a refused origin', await raw(bridge.port, { method: 'POST', path: '/npmorvane/api', body: '{"op":"page"}',
+      headers: { ...keep, Origin: refused.origin } }), false],
+    ['a new page', await post({ op: 'page' }), false],
+    ['a token of no page', await post({ op: 'has', page: 'f'.repeat(32), object: 'x', name: 'y' }), false],
+    ['a live page\'s token', await post({ op: 'has', page: token, object: 'x', name: 'y' }), true],
+  ];
+  for (const [what, answer, open] of cases) {
+    assert.ok(answer.status > 0, what);
+    assert.equal(answer.headers.connection !== 'close', open, `${what}: Connection ${answer.headers.connection}`);
+  }
+});
+
+test('idle connections cannot starve a page: 200 of them, and allowed pages still call', async () => {
+  const host = `127.0.0.1:${bridge.port}`;
+  const first = await open('/embed.html');
+  const calls = (page) => page.evaluate(() => {
+    const plugin = document.getElementById('markup');
+    let answered = 0;
+    for (let i = 0; i < 20; i++) {
+      try { plugin.MoveAxes(1); answered++; } catch (e) { /* counted below */ }
+    }
+    return answered;
+  });
+  assert.equal(await calls(first), 20);
+  // Half of them ask for a path every origin may ask for, and would then
+  // idle; the other half say nothing at all.
+  const sockets = await Promise.all(Array.from({ length: 200 }, (_, i) => new Promise((resolve) => {
+    const socket = net.connect(bridge.port, '127.0.0.1');
+    socket.asks = i % 2 === 0;
+    socket.answer = '';
+    socket.setEncoding('latin1');
+    socket.gone = new Promise((gone) => socket.on('close', gone));
+    socket.on('data', (data) => { socket.answer += data; });
+    socket.on('error', () => {});
+    socket.on('connect', () => {
+      if (socket.asks) socket.write(`GET /nothing HTTP/1.1\r\nHost: ${host}\r\n\r\n`);
+      resolve(socket);
+    });
+  })));
+  try {
+    assert.equal(await calls(first), 20, 'the page that was calling');
+    const second = await open('/embed.html');
+    assert.equal(await calls(second), 20, 'a page opened meanwhile');
+    assert.deepEqual(second.errors, []);
+    // Every one of them is closed by the bridge, whether it was answered
+    // (and then told the connection closes) or waited in vain.
+    await Promise.all(sockets.map((socket) => socket.gone));
+    const answered = sockets.filter((socket) => socket.answer);
+    assert.ok(answered.length > 0);
+    for (const socket of answered) {
+      assert.equal(socket.asks, true);
+      assert.match(socket.answer, /^HTTP\/1\.1 404 [^]*\r\nConnection: close\r\n/i);
+    }
+  } finally {
+    for (const socket of sockets) socket.destroy();
+  }
+  assert.equal(await calls(first), 20);
 });
 
 test('limits: embeddings per page, and connections beyond the limit are closed while the bridge goes on', async () => {

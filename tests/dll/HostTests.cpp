@@ -12,7 +12,12 @@
 #include <windows.h>
 
 #include <cstring>
+#include <cstdlib>
+#include <memory>
+#include <set>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace dlltests {
 namespace {
@@ -151,6 +156,134 @@ TEST(HostBrowser, HandsOutOneIdentifierPerStringForTheWholeProcess) {
     EXPECT_EQ(browser.LiveBlocks(), 1u) << "the caller frees the copy";
     table->memfree(text);
     EXPECT_EQ(browser.Errors(), 0u);
+}
+
+// A page's names: the plug-in's own are the identifiers it was given, and
+// any other goes with the last page that named it, its text given back.
+const HoldLimits Roomy = {100, 100000, 1000, 1000000};
+
+class CountedMemory : public NameMemory {
+public:
+    ~CountedMemory() override {
+        for (void* block : blocks_)
+            std::free(block);
+    }
+    void* Allocate(size_t bytes) override {
+        if (full)
+            return nullptr;
+        void* block = std::malloc(bytes);
+        blocks_.insert(block);
+        return block;
+    }
+    void Free(void* block) override {
+        if (!blocks_.erase(block))
+            ++badFrees;
+        std::free(block);
+    }
+    size_t Live() const { return blocks_.size(); }
+
+    bool full = false;
+    unsigned badFrees = 0;
+
+private:
+    std::set<void*> blocks_;
+};
+
+TEST(HostHeldIdentifiers, ANameThePluginWasGivenIsItsIdentifierAndOutlivesThePage) {
+    Browser browser;
+    NPIdentifier plugins = browser.Functions()->getstringidentifier("HeldTest.Kept");
+    {
+        CountedMemory memory;
+        HeldIdentifiers page(Roomy, memory);
+        EXPECT_EQ(page.Hold("HeldTest.Kept"), plugins);
+        EXPECT_EQ(page.Count(), 0u) << "a kept identifier costs the page nothing";
+        EXPECT_EQ(memory.Live(), 0u);
+    }
+    EXPECT_STREQ(Browser::IdentifierText(plugins), "HeldTest.Kept");
+    EXPECT_EQ(browser.Functions()->getstringidentifier("HeldTest.Kept"), plugins);
+}
+
+TEST(HostHeldIdentifiers, ANameNoPluginWasGivenGoesWithTheLastPageThatNamedIt) {
+    Browser browser;
+    NPNetscapeFuncs* table = browser.Functions();
+    CountedMemory memory;
+    std::unique_ptr<HeldIdentifiers> first(new HeldIdentifiers(Roomy, memory));
+    std::unique_ptr<HeldIdentifiers> second(new HeldIdentifiers(Roomy, memory));
+    std::string withNul("HeldTest.Page\0tail", 18);
+    NPIdentifier named = first->Hold("HeldTest.Page");
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(first->Hold("HeldTest.Page"), named) << "named again, held once";
+    EXPECT_EQ(first->Count(), 1u);
+    EXPECT_EQ(first->Bytes(), 13u);
+    EXPECT_EQ(second->Hold("HeldTest.Page"), named) << "one identifier for one name, whoever holds it";
+    NPIdentifier other = first->Hold(withNul);
+    EXPECT_NE(other, named);
+    ASSERT_NE(Browser::IdentifierName(other), nullptr);
+    EXPECT_EQ(*Browser::IdentifierName(other), withNul);
+    EXPECT_TRUE(table->identifierisstring(named));
+    NPUTF8* text = table->utf8fromidentifier(named);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "HeldTest.Page");
+    table->memfree(text);
+
+    first.reset();
+    EXPECT_STREQ(Browser::IdentifierText(named), "HeldTest.Page") << "the second page still holds it";
+    EXPECT_EQ(Browser::IdentifierText(other), nullptr);
+    second.reset();
+    EXPECT_EQ(Browser::IdentifierText(named), nullptr);
+    EXPECT_FALSE(table->identifierisstring(named));
+    EXPECT_EQ(table->utf8fromidentifier(named), nullptr);
+    EXPECT_EQ(memory.Live(), 0u);
+    EXPECT_EQ(memory.badFrees, 0u);
+    EXPECT_EQ(browser.Errors(), 0u);
+}
+
+TEST(HostHeldIdentifiers, ANamePageHeldThatThePluginThenAsksForIsKept) {
+    Browser browser;
+    NPIdentifier named;
+    CountedMemory memory;
+    {
+        HeldIdentifiers page(Roomy, memory);
+        named = page.Hold("HeldTest.ThenAsked");
+        EXPECT_EQ(browser.Functions()->getstringidentifier("HeldTest.ThenAsked"), named);
+        EXPECT_EQ(memory.Live(), 0u) << "a kept name's text is not the page's memory's";
+        EXPECT_STREQ(Browser::IdentifierText(named), "HeldTest.ThenAsked");
+    }
+    EXPECT_STREQ(Browser::IdentifierText(named), "HeldTest.ThenAsked");
+    EXPECT_EQ(memory.badFrees, 0u);
+}
+
+TEST(HostHeldIdentifiers, RefusesNamesBeyondItsOwnLimitsAndAllHoldersTogether) {
+    struct Case {
+        const char* what;
+        HoldLimits limits;
+        std::vector<std::string> othersHold;  // by another page first, with room enough
+        std::vector<std::string> names;
+        const char* held;  // a letter a name: h held, r refused
+        bool full;         // the memory has no room
+    };
+    Browser browser;
+    browser.GetStringIdentifier("~kept");
+    const Case cases[] = {
+        {"its own count", {2, 1000, 1000, 100000}, {}, {"~a", "~b", "~c", "~a"}, "hhrh", false},
+        {"its own bytes", {10, 5, 1000, 100000}, {}, {"~ab", "~c", "~d", "~c"}, "hhrh", false},
+        {"a kept name costs nothing", {1, 2, 1000, 100000}, {}, {"~a", "~kept", "~b"}, "hhr", false},
+        {"all pages' count", {10, 1000, 3, 100000}, {"~a", "~b"}, {"~c", "~d", "~a"}, "hrh", false},
+        {"all pages' bytes", {10, 1000, 1000, 6}, {"~ab"}, {"~cd", "~e", "~ab"}, "hrh", false},
+        {"no room in the memory", Roomy, {"~a"}, {"~b", "~kept", "~a"}, "rhh", true},
+    };
+    for (const Case& c : cases) {
+        CountedMemory memory;
+        HeldIdentifiers others(Roomy, memory);
+        for (const std::string& name : c.othersHold)
+            ASSERT_NE(others.Hold(name), nullptr) << c.what;
+        memory.full = c.full;
+        HeldIdentifiers page(c.limits, memory);
+        std::string held;
+        for (const std::string& name : c.names)
+            held += page.Hold(name) ? 'h' : 'r';
+        EXPECT_EQ(held, c.held) << c.what;
+    }
 }
 
 TEST(HostBrowser, CountsOnlyTheCallsThatComeThroughTheTable) {
