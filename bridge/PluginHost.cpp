@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "PluginFinder.h"
+#include "PluginStart.h"
 #include "Random.h"
 #include "WideText.h"
 #include "Texts.h"
@@ -217,32 +218,17 @@ PluginHost::PluginHost(std::wstring pluginsFolder, bool standInControl, HostLimi
 PluginHost::~PluginHost() { Stop(); }
 
 bool PluginHost::Start() {
-    host::PluginFinder finder(pluginsFolder_);
-    std::vector<host::PluginFile> plugins = finder.Plugins();
-    for (const std::string& passed : finder.PassedOver())
-        Log("passed over: " + passed);
-    const host::PluginFile* found = nullptr;
-    for (const host::PluginFile& plugin : plugins) {
-        listings_.push_back(host::ListingOf(plugin));
-        if (!found && plugin.Serves(host::PageMimeType))
-            found = &plugin;
-    }
-    if (!found) {
-        Log(std::string("no plug-in serves ") + host::PageMimeType + " in " + finder.Places());
+    host::StartedPlugin plugin = host::StartPlugin(
+        pluginsFolder_, [](const std::string& line) { Log(line); },
+        [&](host::PluginModule& module) { return module.Start(browser_.Functions()); });
+    for (const host::PluginFile& file : plugin.plugins)
+        listings_.push_back(host::ListingOf(file));
+    if (!plugin.module)
         return false;
-    }
-    module_.reset(new host::PluginModule(found->path));
-    if (!module_->IsLoaded()) {
-        Log("the plug-in " + host::Utf8Of(found->path) + " could not be loaded");
-        return false;
-    }
-    if (module_->Start(browser_.Functions()) != NPERR_NO_ERROR) {
-        Log("NP_GetEntryPoints or NP_Initialize of " + host::Utf8Of(found->path) + " failed");
-        return false;
-    }
+    module_ = std::move(plugin.module);
     started_ = true;
     views_.Start();
-    std::wstring folder = host::FolderOf(found->path);
+    std::wstring folder = host::FolderOf(module_->Path());
     if (standInControl_) {
         standIn_.reset(new host::StandInControl(folder));
         if (!standIn_->Available()) {
@@ -250,8 +236,6 @@ bool PluginHost::Start() {
             standIn_.reset();
         }
     }
-    Log(host::Utf8Of(found->path) + " (" + found->productName + ", " + found->description + ") serves " +
-        host::PageMimeType + "; found " + found->origin);
     return true;
 }
 

@@ -131,9 +131,11 @@ private:
     Held held_;
 };
 
+// Never destroyed: the identifiers it keeps live as long as the process,
+// after its other statics have gone.
 IdentifierTable& Identifiers() {
-    static IdentifierTable table;
-    return table;
+    static IdentifierTable* table = new IdentifierTable;
+    return *table;
 }
 
 NPIdentifier IdentifierOf(std::string_view text) {

@@ -3,6 +3,8 @@
 #ifndef MORVANE_HOST_TEXTS_H
 #define MORVANE_HOST_TEXTS_H
 
+#include "BrowserAbi.h"
+
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@ std::wstring FolderOf(const std::wstring& path);
 std::wstring FileNameOf(const std::wstring& path);
 // The items with `separator` between them.
 std::string Joined(const std::vector<std::string>& items, const char* separator);
+// An NPAPI answer by its name ("NPERR_GENERIC_ERROR").
+std::string NpErrorName(NPError error);
 
 }  // namespace host
 

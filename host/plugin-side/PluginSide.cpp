@@ -2,6 +2,7 @@
 
 #include "CrashReport.h"
 #include "PluginFinder.h"
+#include "PluginStart.h"
 #include "PluginListing.h"
 #include "RunActivity.h"
 #include "WideText.h"
@@ -68,33 +69,16 @@ bool PluginSide::Run() {
 }
 
 bool PluginSide::Load(FrameWriter& ready) {
-    PluginFinder finder(options_.pluginsFolder);
-    std::vector<PluginFile> plugins = finder.Plugins();
-    for (const std::string& passed : finder.PassedOver())
-        output_.Host("passed over: " + passed);
-    const PluginFile* found = nullptr;
-    for (const PluginFile& plugin : plugins) {
-        Describe(ready, plugin);
-        if (!found && plugin.Serves(PageMimeType))
-            found = &plugin;
-    }
-    if (!found) {
-        output_.Host(std::string("no plug-in serves ") + PageMimeType + " in " + finder.Places());
+    StartedPlugin plugin = StartPlugin(
+        options_.pluginsFolder, [&](const std::string& line) { output_.Host(line); },
+        [&](PluginModule& module) {
+            return NppCall("NP_GetEntryPoints and NP_Initialize", [&] { return module.Start(browser_.Functions()); });
+        });
+    for (const PluginFile& file : plugin.plugins)
+        Describe(ready, file);
+    if (!plugin.module)
         return false;
-    }
-    output_.Host(Utf8Of(found->path) + " (" + found->productName + ", " + found->description + ") serves " +
-                 PageMimeType + "; found " + found->origin);
-    module_.reset(new PluginModule(found->path));
-    if (!module_->IsLoaded()) {
-        output_.Host("the plug-in could not be loaded");
-        return false;
-    }
-    NPError started =
-        NppCall("NP_GetEntryPoints and NP_Initialize", [&] { return module_->Start(browser_.Functions()); });
-    if (started != NPERR_NO_ERROR) {
-        output_.Host("NP_GetEntryPoints or NP_Initialize answered " + NpErrorName(started));
-        return false;
-    }
+    module_ = std::move(plugin.module);
     started_ = true;
     return true;
 }

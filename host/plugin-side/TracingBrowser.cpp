@@ -32,27 +32,6 @@ std::string TypedValues(const NPVariant* values, uint32_t count, const ObjectNam
     return list;
 }
 
-std::string NpErrorName(NPError error) {
-    switch (error) {
-    case NPERR_NO_ERROR:
-        return "NPERR_NO_ERROR";
-    case NPERR_GENERIC_ERROR:
-        return "NPERR_GENERIC_ERROR";
-    case NPERR_INVALID_INSTANCE_ERROR:
-        return "NPERR_INVALID_INSTANCE_ERROR";
-    case NPERR_INVALID_FUNCTABLE_ERROR:
-        return "NPERR_INVALID_FUNCTABLE_ERROR";
-    case NPERR_MODULE_LOAD_FAILED_ERROR:
-        return "NPERR_MODULE_LOAD_FAILED_ERROR";
-    case NPERR_OUT_OF_MEMORY_ERROR:
-        return "NPERR_OUT_OF_MEMORY_ERROR";
-    case NPERR_INCOMPATIBLE_VERSION_ERROR:
-        return "NPERR_INCOMPATIBLE_VERSION_ERROR";
-    default:
-        return "error " + std::to_string(error);
-    }
-}
-
 namespace {
 
 std::string References(uint32_t count) { return std::to_string(count) + (count == 1 ? " reference" : " references"); }

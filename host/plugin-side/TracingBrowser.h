@@ -22,7 +22,6 @@ using ObjectNamer = std::function<std::string(NPObject*)>;
 std::string TypedValue(const NPVariant& value, const ObjectNamer& name = nullptr);
 // The values one after another: "Int32 3, String \"a\"".
 std::string TypedValues(const NPVariant* values, uint32_t count, const ObjectNamer& name = nullptr);
-std::string NpErrorName(NPError error);
 
 class TracingBrowser : public Browser {
 public:
