@@ -27,6 +27,7 @@ const { Status } = require('../wire/statuses');
 const { Output } = require('./output');
 const { Objects } = require('../wire/objects');
 const { Embeddings } = require('../page/embeddings');
+const { ScriptEmbedding } = require('../page/host');
 const { UncaughtErrors } = require('./errors');
 const { PageClock } = require('../page/timers');
 const { Waits } = require('../page/waiting');
@@ -380,60 +381,20 @@ class Run {
       virtualConsole: this.virtualConsole(this.options.scripts.map((file) => path.resolve(file)).join(' ')),
       beforeParse: (window) => this.install(window),
     });
+    this.scriptEmbedding = new ScriptEmbedding(this.window, this.realm, { channel: this.channel, objects: this.objects });
     if (this.options.noPlugin) this.window.plugin = null;
-    const failure = this.options.noPlugin ? '' : this.create();
+    const failure = this.options.noPlugin ? '' : this.scriptEmbedding.create();
     if (failure) {
       this.output.host(`cannot embed the plug-in: ${failure}`);
       this.channel.request(Message.Finish, [false]);
       return Status.NotStarted;
     }
-    this.installHost();
+    this.scriptEmbedding.installHost();
     for (const file of this.options.scripts) {
       if (this.pageGone()) break;
       this.runFile(file);
     }
     return this.runTime().then(() => this.leave());
-  }
-
-  create() {
-    if (this.scriptEmbedding && !this.scriptEmbedding.destroyed) return 'the page has its embedding already; host.destroy() it first';
-    this.window.plugin = null;
-    const [id, object, failure] = this.channel.request(Message.New, [300, 150]);
-    this.scriptEmbedding = { id, destroyed: false };
-    if (failure) return failure;
-    this.window.plugin = this.objects.wrapper(object.id);
-    return '';
-  }
-
-  installHost() {
-    const run = this;
-    const fail = (why) => { throw run.realm.error('Error', why); };
-    const live = () => (run.scriptEmbedding && !run.scriptEmbedding.destroyed ? run.scriptEmbedding : null);
-    const side = (name, what) => {
-      if (typeof what !== 'number' || !Number.isInteger(what) || what < 0 || what > 32767) {
-        fail(`host.resize: the ${name} must be a whole number from 0 to 32767, not ${pageConsole.text(what)}`);
-      }
-      return what;
-    };
-    this.window.host = this.realm.object({
-      resize(width, height) {
-        const embedding = live();
-        if (!embedding) fail('host.resize: there is no embedding to resize');
-        const [failure] = run.channel.request(Message.SetWindow, [embedding.id, side('width', width), side('height', height)]);
-        if (failure) fail(`host.resize: ${failure}`);
-      },
-      destroy() {
-        const embedding = live();
-        if (!embedding) fail('host.destroy: there is no embedding to destroy');
-        embedding.destroyed = true;
-        run.channel.request(Message.Destroy, [embedding.id]);
-      },
-      create() {
-        const failure = run.create();
-        if (failure) fail(failure);
-        return run.window.plugin;
-      },
-    });
   }
 
   // The page's time: its timers, each at its time on the page's clock, with
@@ -539,10 +500,7 @@ class Run {
 
   destroyEmbeddings() {
     this.embeddings.destroyAll();
-    if (this.scriptEmbedding && !this.scriptEmbedding.destroyed) {
-      this.scriptEmbedding.destroyed = true;
-      this.channel.request(Message.Destroy, [this.scriptEmbedding.id]);
-    }
+    if (this.scriptEmbedding) this.scriptEmbedding.destroy();
   }
 
   verdict(clean) {
