@@ -400,6 +400,12 @@ private:
                 return false;
         }
         ApiAnswer& answer = pending->answer;
+        // A page's own connection waits for the window thread's answers
+        // from now on, on its processor.
+        if (!answer.touchedPage.empty() && !shared_) {
+            state_.thread.ShareProcessor();
+            shared_ = true;
+        }
         proven_ = !answer.touchedPage.empty();
         auto response = std::make_shared<Response>(static_cast<http::status>(answer.status), version);
         response->set(http::field::content_type, "application/json");
@@ -495,6 +501,7 @@ private:
     const uint64_t number_;
     // The last request named a live page's token.
     bool proven_ = false;
+    bool shared_ = false;
     bool handedOn_ = false;
     beast::flat_buffer buffer_;
 };
