@@ -263,7 +263,7 @@ private:
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
             if (left.count() <= 0)
                 return false;
-            SetTimeout(SO_RCVTIMEO, static_cast<DWORD>(left.count()));
+            WaitAtMost(static_cast<DWORD>(left.count()));
             size_t read = socket_.read_some(buffer_.prepare(ReadBytes), error);
             if (error)
                 return false;
@@ -463,6 +463,16 @@ private:
             socket_.read_some(net::buffer(scratch), error);
     }
 
+    // A read waits at most what is left of the request's time, give or take
+    // a second: under Wine each change of the timeout is a call to the Wine
+    // server, which a request on a kept connection need not pay.
+    void WaitAtMost(DWORD milliseconds) {
+        if (readTimeout_ && milliseconds + 1000 >= readTimeout_ && milliseconds <= readTimeout_ + 1000)
+            return;
+        SetTimeout(SO_RCVTIMEO, milliseconds);
+        readTimeout_ = milliseconds;
+    }
+
     // A connection left idle, or a page that reads no answer, frees its thread.
     void SetTimeout(int option, DWORD milliseconds) {
         ::setsockopt(native_, SOL_SOCKET, option, reinterpret_cast<const char*>(&milliseconds), sizeof milliseconds);
@@ -502,6 +512,7 @@ private:
     // The last request named a live page's token.
     bool proven_ = false;
     bool shared_ = false;
+    DWORD readTimeout_ = 0;
     bool handedOn_ = false;
     beast::flat_buffer buffer_;
 };
