@@ -376,7 +376,14 @@ private:
         auto pending = std::make_shared<PendingAnswer>();
         State& state = state_;
         state_.thread.Post([&state, pending, origin, body = std::move(body)] {
-            ApiAnswer answer = state.host.Request(origin, body);
+            // A request that fails in the bridge (out of memory) is still
+            // answered, or its connection would wait for ever.
+            ApiAnswer answer{500, "{\"error\":\"the bridge failed on the request\"}", std::string(), std::string()};
+            try {
+                answer = state.host.Request(origin, body);
+            } catch (const std::exception& error) {
+                Log(std::string("the bridge failed on a request: ") + error.what());
+            }
             std::string touched = answer.touchedPage;
             {
                 std::lock_guard<std::mutex> lock(state.answersMutex);
