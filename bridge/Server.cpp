@@ -263,7 +263,7 @@ private:
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
             if (left.count() <= 0)
                 return false;
-            SetTimeout(SO_RCVTIMEO, static_cast<DWORD>(left.count()));
+            WaitAtMost(static_cast<DWORD>(left.count()));
             size_t read = socket_.read_some(buffer_.prepare(ReadBytes), error);
             if (error)
                 return false;
@@ -376,7 +376,14 @@ private:
         auto pending = std::make_shared<PendingAnswer>();
         State& state = state_;
         state_.thread.Post([&state, pending, origin, body = std::move(body)] {
-            ApiAnswer answer = state.host.Request(origin, body);
+            // A request that fails in the bridge (out of memory) is still
+            // answered, or its connection would wait for ever.
+            ApiAnswer answer{500, "{\"error\":\"the bridge failed on the request\"}", std::string(), std::string()};
+            try {
+                answer = state.host.Request(origin, body);
+            } catch (const std::exception& error) {
+                Log(std::string("the bridge failed on a request: ") + error.what());
+            }
             std::string touched = answer.touchedPage;
             {
                 std::lock_guard<std::mutex> lock(state.answersMutex);
@@ -400,6 +407,12 @@ private:
                 return false;
         }
         ApiAnswer& answer = pending->answer;
+        // A page's own connection waits for the window thread's answers
+        // from now on, on its processor.
+        if (!answer.touchedPage.empty() && !shared_) {
+            state_.thread.ShareProcessor();
+            shared_ = true;
+        }
         proven_ = !answer.touchedPage.empty();
         auto response = std::make_shared<Response>(static_cast<http::status>(answer.status), version);
         response->set(http::field::content_type, "application/json");
@@ -457,6 +470,16 @@ private:
             socket_.read_some(net::buffer(scratch), error);
     }
 
+    // A read waits at most what is left of the request's time, give or take
+    // a second: under Wine each change of the timeout is a call to the Wine
+    // server, which a request on a kept connection need not pay.
+    void WaitAtMost(DWORD milliseconds) {
+        if (readTimeout_ && milliseconds + 1000 >= readTimeout_ && milliseconds <= readTimeout_ + 1000)
+            return;
+        SetTimeout(SO_RCVTIMEO, milliseconds);
+        readTimeout_ = milliseconds;
+    }
+
     // A connection left idle, or a page that reads no answer, frees its thread.
     void SetTimeout(int option, DWORD milliseconds) {
         ::setsockopt(native_, SOL_SOCKET, option, reinterpret_cast<const char*>(&milliseconds), sizeof milliseconds);
@@ -495,6 +518,8 @@ private:
     const uint64_t number_;
     // The last request named a live page's token.
     bool proven_ = false;
+    bool shared_ = false;
+    DWORD readTimeout_ = 0;
     bool handedOn_ = false;
     beast::flat_buffer buffer_;
 };

@@ -1,22 +1,36 @@
 #include "WindowThread.h"
 
 #include "Log.h"
-#include "MessageWindow.h"
+
+#include <chrono>
 
 namespace bridge {
 
 namespace {
 
-const char ClassName[] = "MorvaneBridgeTasks";
-const UINT TasksMessage = WM_APP + 1;
+// While tasks keep coming, the window's messages still run this often.
+const std::chrono::milliseconds MessagesAtLeastEvery(10);
+
+// The processor the calling thread runs on, which it keeps from now on; 0
+// when it cannot.
+DWORD_PTR KeepProcessor() {
+    DWORD number = GetCurrentProcessorNumber();
+    if (number >= sizeof(DWORD_PTR) * 8)
+        return 0;
+    DWORD_PTR mask = DWORD_PTR(1) << number;
+    return SetThreadAffinityMask(GetCurrentThread(), mask) ? mask : 0;
+}
 
 }  // namespace
 
-WindowThread::WindowThread() : window_(nullptr), thread_(GetCurrentThreadId()) {
-    window_ = CreateMessageWindow(ClassName, Procedure, this);
-}
+// The thread stays on the processor it was made on, which the connections
+// that wait for its answers share (ShareProcessor): handing a task to a
+// thread on another processor, and its answer back, cost a wake-up each.
+WindowThread::WindowThread()
+    : thread_(GetCurrentThreadId()), tasksCame_(CreateEventA(nullptr, FALSE, FALSE, nullptr)),
+      processor_(KeepProcessor()) {}
 
-WindowThread::~WindowThread() { DestroyWindow(window_); }
+WindowThread::~WindowThread() { CloseHandle(tasksCame_); }
 
 void WindowThread::Post(std::function<void()> task) {
     bool first;
@@ -26,7 +40,7 @@ void WindowThread::Post(std::function<void()> task) {
         tasks_.push_back(std::move(task));
     }
     if (first)
-        PostMessageA(window_, TasksMessage, 0, 0);
+        SetEvent(tasksCame_);
 }
 
 void WindowThread::Quit() {
@@ -34,11 +48,30 @@ void WindowThread::Quit() {
     Post([thread] { PostThreadMessageA(thread, WM_QUIT, 0, 0); });
 }
 
+void WindowThread::ShareProcessor() const {
+    if (processor_)
+        SetThreadAffinityMask(GetCurrentThread(), processor_);
+}
+
+// A task wakes the thread straight from its wait, not through a message:
+// under Wine each message costs a call to the Wine server more.
 void WindowThread::Run() {
-    MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
+    auto messagesRan = std::chrono::steady_clock::now();
+    for (;;) {
+        DWORD woke = MsgWaitForMultipleObjectsEx(1, &tasksCame_, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woke == WAIT_OBJECT_0) {
+            RunTasks();
+            if (std::chrono::steady_clock::now() - messagesRan < MessagesAtLeastEvery)
+                continue;
+        }
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT)
+                return;
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        messagesRan = std::chrono::steady_clock::now();
     }
 }
 
@@ -62,16 +95,6 @@ void WindowThread::RunTasks() {
             Log("the bridge failed on a task");
         }
     }
-}
-
-LRESULT CALLBACK WindowThread::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == TasksMessage) {
-        auto* self = reinterpret_cast<WindowThread*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-        if (self)
-            self->RunTasks();
-        return 0;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
 }
 
 }  // namespace bridge

@@ -27,13 +27,17 @@ public:
     void Quit();
     // Runs messages and tasks until Quit.
     void Run();
+    // From a thread that waits on the window thread's answers: it runs on
+    // the window thread's processor from now on.
+    void ShareProcessor() const;
 
 private:
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void RunTasks();
 
-    HWND window_;
     DWORD thread_;
+    // Set when a task comes to an empty queue.
+    HANDLE tasksCame_;
+    const DWORD_PTR processor_;
     std::mutex mutex_;
     std::deque<std::function<void()>> tasks_;
 };

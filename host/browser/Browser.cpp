@@ -48,6 +48,20 @@ public:
         size_t bytes = 0;
     };
 
+    IdentifierTable() = default;
+    // At the process's end the kept identifiers go with the table; one still
+    // held stays, since its holder's memory may be gone already.
+    ~IdentifierTable() {
+        for (Identifier* identifier : addresses_) {
+            if (identifier->kept) {
+                FreeText(*identifier);
+                delete identifier;
+            }
+        }
+    }
+    IdentifierTable(const IdentifierTable&) = delete;
+    IdentifierTable& operator=(const IdentifierTable&) = delete;
+
     Identifier* Find(std::string_view text) const {
         Identifier probe;
         probe.text = text;
@@ -58,12 +72,12 @@ public:
     // A new identifier, held, with its text in `memory`, or kept (null
     // memory); null when the memory has no room for it.
     Identifier* Make(std::string_view text, NameMemory* memory) {
+        std::unique_ptr<Identifier> made(new Identifier);
         char* copy = memory ? static_cast<char*>(memory->Allocate(text.size() + 1)) : new char[text.size() + 1];
         if (!copy)
             return nullptr;
         std::memcpy(copy, text.data(), text.size());
         copy[text.size()] = '\0';
-        std::unique_ptr<Identifier> made(new Identifier);
         made->text = std::string_view(copy, text.size());
         made->memory = memory;
         made->kept = !memory;
