@@ -49,16 +49,6 @@ public:
     };
 
     IdentifierTable() = default;
-    // At the process's end the kept identifiers go with the table; one still
-    // held stays, since its holder's memory may be gone already.
-    ~IdentifierTable() {
-        for (Identifier* identifier : addresses_) {
-            if (identifier->kept) {
-                FreeText(*identifier);
-                delete identifier;
-            }
-        }
-    }
     IdentifierTable(const IdentifierTable&) = delete;
     IdentifierTable& operator=(const IdentifierTable&) = delete;
 
