@@ -443,6 +443,59 @@ test('a refused origin gets 403 and a log line, for the API and the WebSocket, a
   assert.equal(preflight.status, 403);
 });
 
+// The CORS headers of an answer, and Vary.
+function corsOf(answer) {
+  return Object.fromEntries(Object.entries(answer.headers).filter(([name]) => /^access-control-|^vary$/.test(name)));
+}
+
+test('a preflight: an allowed origin gets its CORS headers, and the private network\'s when it asks; any other 403 and none', async () => {
+  const preflight = (origin, asks) => raw(bridge.port, { method: 'OPTIONS', path: '/npmorvane/api', headers: {
+    Host: `127.0.0.1:${bridge.port}`, ...(origin ? { Origin: origin } : {}), 'Access-Control-Request-Method': 'POST',
+    'Access-Control-Request-Headers': 'content-type', ...(asks ? { 'Access-Control-Request-Private-Network': 'true' } : {}),
+  } });
+  const granted = { 'access-control-allow-origin': allowed.origin, vary: 'Origin', 'access-control-allow-methods': 'POST',
+    'access-control-allow-headers': 'Content-Type', 'access-control-max-age': '600' };
+  // The origin | whether it asks for the private network | the status | the headers
+  const cases = [
+    [allowed.origin, false, 204, granted],
+    [allowed.origin, true, 204, { ...granted, 'access-control-allow-private-network': 'true' }],
+    [refused.origin, false, 403, {}],
+    [refused.origin, true, 403, {}],
+    ['null', true, 403, {}],
+    [undefined, true, 403, {}],
+  ];
+  for (const [origin, asks, status, headers] of cases) {
+    const answer = await preflight(origin, asks);
+    assert.deepEqual([answer.status, corsOf(answer)], [status, headers], `${origin}, asking: ${asks}`);
+  }
+  // Chromium itself sends the preflight of a request that needs one, and
+  // takes the bridge's answer for the allowed page only.
+  const ask = (page) => page.evaluate((origin) => fetch(origin + '/npmorvane/api', {
+    method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{"op":"page"}',
+  }).then((response) => response.status, (error) => error.name), bridge.origin);
+  assert.equal(await ask(await open('/plain.html')), 200);
+  assert.equal(await ask(await open('/plain.html', refused)), 'TypeError');
+});
+
+test('the script goes to a <script src>, which names no origin, and to an allowed origin; any other gets 403 and a log line', async () => {
+  const from = bridge.lines.length;
+  // The Origin | the status | what it serves
+  const cases = [
+    [undefined, 200, /^\/\/ npmorvane\.js: /],
+    [allowed.origin, 200, /^\/\/ npmorvane\.js: /],
+    [refused.origin, 403, /^origin not allowed\n$/],
+    ['null', 403, /^origin not allowed\n$/],
+    [allowed.origin + '.evil.test', 403, /^origin not allowed\n$/],
+  ];
+  for (const [origin, status, body] of cases) {
+    const answer = await raw(bridge.port, { path: '/npmorvane.js',
+      headers: { Host: `127.0.0.1:${bridge.port}`, ...(origin ? { Origin: origin } : {}) } });
+    assert.equal(answer.status, status, String(origin));
+    assert.match(answer.body, body, String(origin));
+  }
+  await bridge.waitFor(new RegExp(`refused the script to the origin ${refused.origin}$`), { from });
+});
+
 test('a Host other than the bridge\'s own, oversized and malformed requests are refused, and it serves nothing else', async () => {
   const host = `127.0.0.1:${bridge.port}`;
   const get = (headers, path = '/npmorvane.js') => raw(bridge.port, { path, headers });
