@@ -365,17 +365,25 @@ test('removal, resize and leaving reach the plug-in as NPP_Destroy and NPP_SetWi
   const seen = await page.evaluate(async () => {
     const plugin = document.getElementById('markup');
     const control = npmorvane.standIn(plugin);
+    const other = npmorvane.standIn(document.getElementById('object'));
     control.reset();
+    // The script follows the element's attributes and its size, with
+    // observers made before this one: once it has seen the new width, so
+    // has the script, and a second NPP_SetWindow for it would be there.
+    const observed = new Promise((resolve) => new ResizeObserver((entries) => {
+      if (entries.some((entry) => entry.contentRect.width === 640)) resolve();
+    }).observe(plugin));
     plugin.setAttribute('width', '640');
-    await new Promise((resolve) => setTimeout(resolve, 100));
+    await observed;
     const resized = control.calls().map((c) => c.description);
-    const before = control.live().components;
+    const before = other.live().components;
     const method = plugin.MoveAxes;
     plugin.remove();
-    await new Promise((resolve) => setTimeout(resolve, 50));
+    for (let tries = 0; other.live().components !== before - 1 && tries < 500; tries++) {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
     let afterRemoval;
     try { method(1); afterRemoval = 'answered'; } catch (e) { afterRemoval = e.message; }
-    const other = npmorvane.standIn(document.getElementById('object'));
     return { resized, before, after: other.live().components, afterRemoval, gone: plugin.MoveAxes };
   });
   assert.deepEqual(seen.resized, ['ResizeToWindow()']);
@@ -540,26 +548,43 @@ test('limits: embeddings per page, and connections beyond the limit are closed w
   for (let i = 0; i < 33; i++) statuses.push((await post({ op: 'new', page: token, width: 10, height: 10, args: [] })).status);
   assert.deepEqual(statuses.slice(0, 32), Array(32).fill(200));
   assert.equal(statuses[32], 429);
-  const sockets = await Promise.all(Array.from({ length: 150 }, () => new Promise((resolve) => {
-    const socket = net.connect(bridge.port, '127.0.0.1');
-    socket.closedByBridge = false;
-    socket.on('close', () => { socket.closedByBridge = true; });
-    socket.on('error', () => {});
-    socket.on('connect', () => resolve(socket));
-    socket.on('error', () => resolve(socket));
+  // Each connection asks for the script at once and keeps its connection:
+  // it is answered, or closed unanswered as one beyond the limit.
+  const connections = await Promise.all(Array.from({ length: 150 }, () => new Promise((resolve) => {
+    const connection = { answer: '' };
+    connection.socket = net.connect(bridge.port, '127.0.0.1',
+      () => connection.socket.write(`GET /npmorvane.js HTTP/1.1\r\nHost: ${host}\r\n\r\n`));
+    connection.socket.setEncoding('latin1');
+    connection.socket.on('data', (data) => {
+      connection.answer += data;
+      if (/\r\n\r\n/.test(connection.answer)) resolve(connection);
+    });
+    connection.socket.on('error', () => {});
+    connection.socket.on('close', () => resolve(connection));
   })));
-  await new Promise((resolve) => setTimeout(resolve, 500));
-  const closed = sockets.filter((s) => s.closedByBridge).length;
-  assert.ok(closed >= 150 - 64, `${closed} of 150 closed`);
-  for (const socket of sockets) socket.destroy();
-  await new Promise((resolve) => setTimeout(resolve, 300));
-  assert.equal((await raw(bridge.port, { path: '/npmorvane.js', headers: { Host: host } })).status, 200);
+  const answered = connections.filter((connection) => connection.answer !== '');
+  assert.ok(answered.length > 0 && answered.length <= 64, `${answered.length} of 150 answered`);
+  for (const connection of answered) assert.match(connection.answer, /^HTTP\/1\.1 200 /);
+  for (const connection of connections) connection.socket.destroy();
+  // Their places free again once the bridge has seen them closed.
+  let script;
+  for (let tries = 0; tries < 500; tries++) {
+    script = await raw(bridge.port, { path: '/npmorvane.js', headers: { Host: host } });
+    if (script.status !== 0) break;
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  assert.equal(script.status, 200);
   // Its connection never came: the page goes, with its embeddings.
   await bridge.waitFor(/closed \(its connection never came\): 32 embeddings destroyed/, { seconds: 15 });
 });
 
 test('a page closed in the middle of its calls: its embeddings are destroyed and nothing is kept', async () => {
   const page = await open('/embed.html');
+  // The page is in the middle of its calls once the browser has sent a few.
+  let sent = 0;
+  const calling = new Promise((resolve) => page.on('request', (request) => {
+    if (/"name":"SetUI","args"/.test(request.postData() || '') && ++sent === 3) resolve();
+  }));
   await page.evaluate(() => {
     const plugin = document.getElementById('markup');
     plugin.AddEventListener('OnOpenNetPlayByTime', () => {});
@@ -568,7 +593,7 @@ test('a page closed in the middle of its calls: its embeddings are destroyed and
       for (let i = 0; i < 1000; i++) plugin.SetUI(text);
     }, 0);
   });
-  await new Promise((resolve) => setTimeout(resolve, 300));
+  await calling;
   const from = bridge.lines.length;
   await page.context().close();
   const line = await bridge.waitFor(/closed \(its connection closed\)/, { from });
