@@ -520,14 +520,29 @@ test('a Host other than the bridge\'s own, oversized and malformed requests are 
     headers: { Host: host, Origin: allowed.origin, ...extra } });
   assert.equal((await post('x'.repeat(2 * 1024 * 1024))).status, 413);
   assert.equal((await post('{}', { 'X-Filler': 'y'.repeat(16 * 1024) })).status, 431);
-  for (const body of ['not json', '[]', '{"op":7}', '{"op":"invoke"}', '{"op":"nothing","page":"x"}']) {
-    assert.ok([400, 403].includes((await post(body)).status), body);
-  }
-  const page = (await post('{"op":"page"}')).body;
-  const token = JSON.parse(page).page;
-  for (const body of [{ op: 'new', page: token }, { op: 'new', page: token, width: -1, height: 5, args: [] },
-    { op: 'invoke', page: token, object: 'x' }, { op: 'invoke', page: token, object: 'x', name: 'a', args: [['q']] }]) {
-    assert.ok([400, 404].includes((await post(JSON.stringify(body))).status), JSON.stringify(body));
+  const token = JSON.parse((await post('{"op":"page"}')).body).page;
+  const { object } = JSON.parse((await post(JSON.stringify({ op: 'new', page: token, width: 10, height: 10,
+    args: [['type', Type]] }))).body);
+  // The body | the status | the refusal. The page is looked for before its
+  // operation, and an object before the call's values.
+  const refusals = [
+    ['not json', 400, 'the request is no JSON object'],
+    ['[]', 400, 'the request is no JSON object'],
+    ['{"op":7}', 400, 'the request names no operation'],
+    ['{"op":"invoke"}', 400, 'the request names no page'],
+    ['{"op":"nothing","page":"x"}', 403, 'no such page'],
+    [{ op: 'nothing', page: token }, 400, 'no such operation'],
+    [{ op: 'new', page: token }, 400, 'an embedding needs a width, a height and its attributes'],
+    [{ op: 'new', page: token, width: -1, height: 5, args: [] }, 400, 'an embedding needs a width, a height and its attributes'],
+    [{ op: 'invoke', page: token, object: 'x' }, 400, 'the request names no member'],
+    [{ op: 'invoke', page: token, object: 'x', name: 'a', args: [['q']] }, 404, 'no such object'],
+    [{ op: 'invoke', page: token, object, name: 'MoveAxes', args: [['q']] }, 400, 'a value of no known kind'],
+    [{ op: 'invoke', page: token, object, name: 'MoveAxes', args: [[7]] }, 400, 'a value is a list of its kind and its content'],
+  ];
+  for (const [body, status, error] of refusals) {
+    const text = typeof body === 'string' ? body : JSON.stringify(body);
+    const answer = await post(text);
+    assert.deepEqual([answer.status, JSON.parse(answer.body)], [status, { error }], text);
   }
   const garbage = await new Promise((resolve) => {
     const socket = net.connect(bridge.port, '127.0.0.1', () => socket.write('GARBAGE \x01\x02 HTTP/9\r\n\r\n'));
