@@ -45,6 +45,27 @@ void ReadPlace(const Place& place, Settings& settings, bool& portRead) {
         portRead = true;
         settings.readFrom.push_back(std::string("Port from ") + place.name);
     }
+    // A lowered limit: the lowest of the places that set one.
+    const struct {
+        const char* name;
+        uint32_t Settings::*limit;
+    } limits[] = {
+        {"MaxPages", &Settings::maxPages},
+        {"MaxRequestsPerSecond", &Settings::maxRequestsPerSecond},
+        {"MaxRequestSeconds", &Settings::maxRequestSeconds},
+    };
+    for (const auto& limit : limits) {
+        DWORD lowered = 0;
+        size = sizeof(lowered);
+        if (RegQueryValueExW(key, host::WideOf(limit.name).c_str(), nullptr, &type,
+                             reinterpret_cast<BYTE*>(&lowered), &size) != ERROR_SUCCESS ||
+            type != REG_DWORD || lowered == 0)
+            continue;
+        uint32_t& kept = settings.*limit.limit;
+        if (kept == 0 || lowered < kept)
+            kept = lowered;
+        settings.readFrom.push_back(std::string(limit.name) + " from " + place.name);
+    }
     RegCloseKey(key);
 }
 

@@ -66,6 +66,21 @@ int Refuse(const std::string& problem) {
     return 2;
 }
 
+// A setting lowers a limit, never raises it: one at or above the bridge's
+// own is left out. Each is logged, since a bridge with a lowered limit
+// refuses what it would otherwise serve.
+bool Lowers(const char* setting, uint32_t value, uint64_t limit, const char* what) {
+    if (value == 0)
+        return false;
+    std::string limits = std::string(what) + " from " + std::to_string(limit);
+    if (value >= limit) {
+        bridge::Log(std::string(setting) + " " + std::to_string(value) + " would not lower " + limits + "; left out");
+        return false;
+    }
+    bridge::Log(std::string(setting) + " lowers " + limits + " to " + std::to_string(value));
+    return true;
+}
+
 int Serve(int argc, char** argv) {
     bridge::Settings settings = bridge::ReadSettings();
     std::wstring folder = host::PluginModule::BesideProgram(L"");
@@ -98,12 +113,25 @@ int Serve(int argc, char** argv) {
     for (const std::string& entry : refused)
         bridge::Log("AllowedOrigins: " + entry + " is no origin (scheme://host[:port]); left out");
     bridge::Log("allowed origins: " + (policy.Allowed().empty() ? std::string("none") : host::Joined(policy.Allowed(), " ")));
+    bridge::HostLimits hostLimits;
+    bridge::ServerLimits serverLimits;
+    if (Lowers("MaxPages", settings.maxPages, hostLimits.pages, "the pages"))
+        hostLimits.pages = settings.maxPages;
+    if (Lowers("MaxRequestsPerSecond", settings.maxRequestsPerSecond,
+               static_cast<uint64_t>(hostLimits.requestsPerSecond), "a page's requests a second")) {
+        // The burst keeps its proportion to the rate.
+        hostLimits.requestBurst *= settings.maxRequestsPerSecond / hostLimits.requestsPerSecond;
+        hostLimits.requestsPerSecond = settings.maxRequestsPerSecond;
+    }
+    if (Lowers("MaxRequestSeconds", settings.maxRequestSeconds, serverLimits.idle.count(),
+               "the seconds a connection has for its next request"))
+        serverLimits.idle = std::chrono::seconds(settings.maxRequestSeconds);
 
     bridge::WindowThread thread;
-    bridge::PluginHost pluginHost(folder, standInControl);
+    bridge::PluginHost pluginHost(folder, standInControl, hostLimits);
     if (!pluginHost.Start())
         return 1;
-    bridge::Server server(policy, thread, pluginHost);
+    bridge::Server server(policy, thread, pluginHost, serverLimits);
     std::string problem;
     if (!server.Start(settings.port, 2, problem)) {
         bridge::Log("cannot listen on 127.0.0.1:" + std::to_string(settings.port) + ": " + problem);

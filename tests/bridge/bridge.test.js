@@ -366,17 +366,25 @@ test('removal, resize and leaving reach the plug-in as NPP_Destroy and NPP_SetWi
   const seen = await page.evaluate(async () => {
     const plugin = document.getElementById('markup');
     const control = npmorvane.standIn(plugin);
+    const other = npmorvane.standIn(document.getElementById('object'));
     control.reset();
+    // The script follows the element's attributes and its size, with
+    // observers made before this one: once it has seen the new width, so
+    // has the script, and a second NPP_SetWindow for it would be there.
+    const observed = new Promise((resolve) => new ResizeObserver((entries) => {
+      if (entries.some((entry) => entry.contentRect.width === 640)) resolve();
+    }).observe(plugin));
     plugin.setAttribute('width', '640');
-    await new Promise((resolve) => setTimeout(resolve, 100));
+    await observed;
     const resized = control.calls().map((c) => c.description);
-    const before = control.live().components;
+    const before = other.live().components;
     const method = plugin.MoveAxes;
     plugin.remove();
-    await new Promise((resolve) => setTimeout(resolve, 50));
+    for (let tries = 0; other.live().components !== before - 1 && tries < 500; tries++) {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
     let afterRemoval;
     try { method(1); afterRemoval = 'answered'; } catch (e) { afterRemoval = e.message; }
-    const other = npmorvane.standIn(document.getElementById('object'));
     return { resized, before, after: other.live().components, afterRemoval, gone: plugin.MoveAxes };
   });
   assert.deepEqual(seen.resized, ['ResizeToWindow()']);
@@ -582,6 +590,59 @@ test('a refused origin gets 403 and a log line, for the API and the WebSocket, a
   assert.equal(preflight.status, 403);
 });
 
+// The CORS headers of an answer, and Vary.
+function corsOf(answer) {
+  return Object.fromEntries(Object.entries(answer.headers).filter(([name]) => /^access-control-|^vary$/.test(name)));
+}
+
+test('a preflight: an allowed origin gets its CORS headers, and the private network\'s when it asks; any other 403 and none', async () => {
+  const preflight = (origin, asks) => raw(bridge.port, { method: 'OPTIONS', path: '/npmorvane/api', headers: {
+    Host: `127.0.0.1:${bridge.port}`, ...(origin ? { Origin: origin } : {}), 'Access-Control-Request-Method': 'POST',
+    'Access-Control-Request-Headers': 'content-type', ...(asks ? { 'Access-Control-Request-Private-Network': 'true' } : {}),
+  } });
+  const granted = { 'access-control-allow-origin': allowed.origin, vary: 'Origin', 'access-control-allow-methods': 'POST',
+    'access-control-allow-headers': 'Content-Type', 'access-control-max-age': '600' };
+  // The origin | whether it asks for the private network | the status | the headers
+  const cases = [
+    [allowed.origin, false, 204, granted],
+    [allowed.origin, true, 204, { ...granted, 'access-control-allow-private-network': 'true' }],
+    [refused.origin, false, 403, {}],
+    [refused.origin, true, 403, {}],
+    ['null', true, 403, {}],
+    [undefined, true, 403, {}],
+  ];
+  for (const [origin, asks, status, headers] of cases) {
+    const answer = await preflight(origin, asks);
+    assert.deepEqual([answer.status, corsOf(answer)], [status, headers], `${origin}, asking: ${asks}`);
+  }
+  // Chromium itself sends the preflight of a request that needs one, and
+  // takes the bridge's answer for the allowed page only.
+  const ask = (page) => page.evaluate((origin) => fetch(origin + '/npmorvane/api', {
+    method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{"op":"page"}',
+  }).then((response) => response.status, (error) => error.name), bridge.origin);
+  assert.equal(await ask(await open('/plain.html')), 200);
+  assert.equal(await ask(await open('/plain.html', refused)), 'TypeError');
+});
+
+test('the script goes to a <script src>, which names no origin, and to an allowed origin; any other gets 403 and a log line', async () => {
+  const from = bridge.lines.length;
+  // The Origin | the status | what it serves
+  const cases = [
+    [undefined, 200, /^\/\/ npmorvane\.js: /],
+    [allowed.origin, 200, /^\/\/ npmorvane\.js: /],
+    [refused.origin, 403, /^origin not allowed\n$/],
+    ['null', 403, /^origin not allowed\n$/],
+    [allowed.origin + '.evil.test', 403, /^origin not allowed\n$/],
+  ];
+  for (const [origin, status, body] of cases) {
+    const answer = await raw(bridge.port, { path: '/npmorvane.js',
+      headers: { Host: `127.0.0.1:${bridge.port}`, ...(origin ? { Origin: origin } : {}) } });
+    assert.equal(answer.status, status, String(origin));
+    assert.match(answer.body, body, String(origin));
+  }
+  await bridge.waitFor(new RegExp(`refused the script to the origin ${refused.origin}$`), { from });
+});
+
 test('a Host other than the bridge\'s own, oversized and malformed requests are refused, and it serves nothing else', async () => {
   const host = `127.0.0.1:${bridge.port}`;
   const get = (headers, path = '/npmorvane.js') => raw(bridge.port, { path, headers });
@@ -598,14 +659,29 @@ test('a Host other than the bridge\'s own, oversized and malformed requests are 
     headers: { Host: host, Origin: allowed.origin, ...extra } });
   assert.equal((await post('x'.repeat(2 * 1024 * 1024))).status, 413);
   assert.equal((await post('{}', { 'X-Filler': 'y'.repeat(16 * 1024) })).status, 431);
-  for (const body of ['not json', '[]', '{"op":7}', '{"op":"invoke"}', '{"op":"nothing","page":"x"}']) {
-    assert.ok([400, 403].includes((await post(body)).status), body);
-  }
-  const page = (await post('{"op":"page"}')).body;
-  const token = JSON.parse(page).page;
-  for (const body of [{ op: 'new', page: token }, { op: 'new', page: token, width: -1, height: 5, args: [] },
-    { op: 'invoke', page: token, object: 'x' }, { op: 'invoke', page: token, object: 'x', name: 'a', args: [['q']] }]) {
-    assert.ok([400, 404].includes((await post(JSON.stringify(body))).status), JSON.stringify(body));
+  const token = JSON.parse((await post('{"op":"page"}')).body).page;
+  const { object } = JSON.parse((await post(JSON.stringify({ op: 'new', page: token, width: 10, height: 10,
+    args: [['type', Type]] }))).body);
+  // The body | the status | the refusal. The page is looked for before its
+  // operation, and an object before the call's values.
+  const refusals = [
+    ['not json', 400, 'the request is no JSON object'],
+    ['[]', 400, 'the request is no JSON object'],
+    ['{"op":7}', 400, 'the request names no operation'],
+    ['{"op":"invoke"}', 400, 'the request names no page'],
+    ['{"op":"nothing","page":"x"}', 403, 'no such page'],
+    [{ op: 'nothing', page: token }, 400, 'no such operation'],
+    [{ op: 'new', page: token }, 400, 'an embedding needs a width, a height and its attributes'],
+    [{ op: 'new', page: token, width: -1, height: 5, args: [] }, 400, 'an embedding needs a width, a height and its attributes'],
+    [{ op: 'invoke', page: token, object: 'x' }, 400, 'the request names no member'],
+    [{ op: 'invoke', page: token, object: 'x', name: 'a', args: [['q']] }, 404, 'no such object'],
+    [{ op: 'invoke', page: token, object, name: 'MoveAxes', args: [['q']] }, 400, 'a value of no known kind'],
+    [{ op: 'invoke', page: token, object, name: 'MoveAxes', args: [[7]] }, 400, 'a value is a list of its kind and its content'],
+  ];
+  for (const [body, status, error] of refusals) {
+    const text = typeof body === 'string' ? body : JSON.stringify(body);
+    const answer = await post(text);
+    assert.deepEqual([answer.status, JSON.parse(answer.body)], [status, { error }], text);
   }
   const garbage = await new Promise((resolve) => {
     const socket = net.connect(bridge.port, '127.0.0.1', () => socket.write('GARBAGE \x01\x02 HTTP/9\r\n\r\n'));
@@ -744,26 +820,43 @@ test('limits: embeddings per page, and connections beyond the limit are closed w
   for (let i = 0; i < 33; i++) statuses.push((await post({ op: 'new', page: token, width: 10, height: 10, args: [] })).status);
   assert.deepEqual(statuses.slice(0, 32), Array(32).fill(200));
   assert.equal(statuses[32], 429);
-  const sockets = await Promise.all(Array.from({ length: 150 }, () => new Promise((resolve) => {
-    const socket = net.connect(bridge.port, '127.0.0.1');
-    socket.closedByBridge = false;
-    socket.on('close', () => { socket.closedByBridge = true; });
-    socket.on('error', () => {});
-    socket.on('connect', () => resolve(socket));
-    socket.on('error', () => resolve(socket));
+  // Each connection asks for the script at once and keeps its connection:
+  // it is answered, or closed unanswered as one beyond the limit.
+  const connections = await Promise.all(Array.from({ length: 150 }, () => new Promise((resolve) => {
+    const connection = { answer: '' };
+    connection.socket = net.connect(bridge.port, '127.0.0.1',
+      () => connection.socket.write(`GET /npmorvane.js HTTP/1.1\r\nHost: ${host}\r\n\r\n`));
+    connection.socket.setEncoding('latin1');
+    connection.socket.on('data', (data) => {
+      connection.answer += data;
+      if (/\r\n\r\n/.test(connection.answer)) resolve(connection);
+    });
+    connection.socket.on('error', () => {});
+    connection.socket.on('close', () => resolve(connection));
   })));
-  await new Promise((resolve) => setTimeout(resolve, 500));
-  const closed = sockets.filter((s) => s.closedByBridge).length;
-  assert.ok(closed >= 150 - 64, `${closed} of 150 closed`);
-  for (const socket of sockets) socket.destroy();
-  await new Promise((resolve) => setTimeout(resolve, 300));
-  assert.equal((await raw(bridge.port, { path: '/npmorvane.js', headers: { Host: host } })).status, 200);
+  const answered = connections.filter((connection) => connection.answer !== '');
+  assert.ok(answered.length > 0 && answered.length <= 64, `${answered.length} of 150 answered`);
+  for (const connection of answered) assert.match(connection.answer, /^HTTP\/1\.1 200 /);
+  for (const connection of connections) connection.socket.destroy();
+  // Their places free again once the bridge has seen them closed.
+  let script;
+  for (let tries = 0; tries < 500; tries++) {
+    script = await raw(bridge.port, { path: '/npmorvane.js', headers: { Host: host } });
+    if (script.status !== 0) break;
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  assert.equal(script.status, 200);
   // Its connection never came: the page goes, with its embeddings.
   await bridge.waitFor(/closed \(its connection never came\): 32 embeddings destroyed/, { seconds: 15 });
 });
 
 test('a page closed in the middle of its calls: its embeddings are destroyed and nothing is kept', async () => {
   const page = await open('/embed.html');
+  // The page is in the middle of its calls once the browser has sent a few.
+  let sent = 0;
+  const calling = new Promise((resolve) => page.on('request', (request) => {
+    if (/"name":"SetUI","args"/.test(request.postData() || '') && ++sent === 3) resolve();
+  }));
   await page.evaluate(() => {
     const plugin = document.getElementById('markup');
     plugin.AddEventListener('OnOpenNetPlayByTime', () => {});
@@ -772,7 +865,7 @@ test('a page closed in the middle of its calls: its embeddings are destroyed and
       for (let i = 0; i < 1000; i++) plugin.SetUI(text);
     }, 0);
   });
-  await new Promise((resolve) => setTimeout(resolve, 300));
+  await calling;
   const from = bridge.lines.length;
   await page.context().close();
   const line = await bridge.waitFor(/closed \(its connection closed\)/, { from });

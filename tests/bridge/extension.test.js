@@ -88,7 +88,8 @@ test('the real-site style page, unchanged, detects and embeds the viewer, calls 
   const calls = await page.evaluate(() => npmorvane.standIn(document.getElementById('timeline')).calls()
     .map((call) => call.description));
   assert.ok(calls.includes('SetNetPlayTime("2024-05-01 10:30:00", 3)'), calls.join('; '));
-  assert.match(await page.locator('#log li').last().textContent(), /^asked to play: (true|false)$/);
+  // SetNetPlayTime answers false even when it succeeds (only a failed call throws).
+  assert.equal(await page.locator('#log li').last().textContent(), 'asked to play: false');
 
   // The viewer is drawn over its box, and takes a click.
   const box = await page.locator('#timeline').boundingBox();

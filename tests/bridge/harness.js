@@ -103,15 +103,20 @@ class BridgeProcess {
 }
 
 // The bridge on a free port (or `port`), allowing only `origins` (written to its
-// setting in the run's own Wine prefix).
-async function startBridge(origins, { port = 0 } = {}) {
+// setting in the run's own Wine prefix), and the limit settings of `limits`
+// (a setting -> its REG_DWORD), which are taken away again once the bridge has
+// read them, so that the next bridge of the run keeps its own limits.
+async function startBridge(origins, { port = 0, limits = {} } = {}) {
   const exe = process.env.BRIDGE_EXE;
   if (!exe) throw new Error('BRIDGE_EXE names no bridge');
-  execFileSync('wine', ['reg', 'add', 'HKCU\\Software\\npMorvane\\Bridge', '/v', 'AllowedOrigins', '/t', 'REG_MULTI_SZ',
-    '/d', origins.join('\\0'), '/f'], { stdio: 'ignore' });
+  const key = 'HKCU\\Software\\npMorvane\\Bridge';
+  const reg = (...args) => execFileSync('wine', ['reg', ...args, '/f'], { stdio: 'ignore' });
+  reg('add', key, '/v', 'AllowedOrigins', '/t', 'REG_MULTI_SZ', '/d', origins.join('\\0'));
+  for (const [setting, value] of Object.entries(limits)) reg('add', key, '/v', setting, '/t', 'REG_DWORD', '/d', String(value));
   const child = spawn('wine', [exe, `--port=${port}`, '--stand-in-control'], { stdio: ['ignore', 'pipe', 'pipe'] });
   const bridge = new BridgeProcess(child);
   const line = await bridge.waitFor(/listening on http:\/\/127\.0\.0\.1:\d+/, { seconds: 60 });
+  for (const setting of Object.keys(limits)) reg('delete', key, '/v', setting);
   bridge.port = Number(/127\.0\.0\.1:(\d+)/.exec(line)[1]);
   bridge.origin = `http://127.0.0.1:${bridge.port}`;
   return bridge;

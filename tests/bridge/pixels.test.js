@@ -155,12 +155,15 @@ test('the wheel, the right button with Shift held and the keys arrive as the mes
   // A left click gives the canvas the focus, and the stand-in's window
   // takes the focus on it: a key goes there as WM_KEYDOWN, WM_CHAR and
   // WM_KEYUP.
+  const lastIs = (message) => page.waitForFunction((message) =>
+    npmorvane.standIn(document.getElementById('control')).input().message === message, message);
   await page.mouse.click(box.x + 40, box.y + 30);
+  await lastIs(WM.LBUTTONUP);
   before = await count();
   await page.keyboard.press('a');
-  await page.waitForFunction((before) => npmorvane.standIn(document.getElementById('control')).input().count >= before + 3, before);
+  await lastIs(WM.KEYUP);
   const key = await last();
-  assert.equal(key.message, WM.KEYUP);
+  assert.ok(key.count >= before + 3, `${key.count - before} messages for a key`);
   assert.equal(key.wParam, 0x41);
   assert.equal(key.lParam >>> 30, 3, 'a key going up was down before');
   await page.close();

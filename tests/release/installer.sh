@@ -71,6 +71,9 @@ expect_installed() {
   cmp -s "$folder/npmorvane-bridge.exe" "$bin/npmorvane-bridge.exe" || fail "$folder_win\npmorvane-bridge.exe is not the bridge"
   [ "$(value_of "$run" npMorvaneBridge)" = "\"$folder_win\npmorvane-bridge.exe\"" ] ||
     fail "$run does not start the bridge at logon: '$(value_of "$run" npMorvaneBridge)'"
+  # The bridge's settings are the administrator's: the package writes none,
+  # and none of those that lower its limits.
+  ! has_key 'HKLM\Software\npMorvane\Bridge' || fail "the package writes HKLM\Software\npMorvane\Bridge"
   local path
   path=$(value_of "$(key_of "$version")" Path)
   [ "$path" = "$folder_win\\npMorvane.dll" ] || fail "$(key_of "$version") has Path '$path'"

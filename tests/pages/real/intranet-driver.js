@@ -15,7 +15,8 @@ test("the button plays the time and channel of the form", function () {
     document.getElementById("play").click();
     var calls = component.calls().map(function (c) { return c.description; });
     assert.ok(calls.indexOf('SetNetPlayTime("2024-05-01 10:30:00", 3)') >= 0, calls.join("; "));
-    assert.ok(/^asked to play: (true|false)$/.test(entries()[entries().length - 1]), "the page logged the answer");
+    // SetNetPlayTime answers false even when it succeeds (only a failed call throws).
+    assert.equal(entries()[entries().length - 1], "asked to play: false");
 });
 
 test("the viewer's events reach the page's handlers", function () {
