@@ -834,8 +834,10 @@ test('limits: embeddings per page, and connections beyond the limit are closed w
     connection.socket.on('error', () => {});
     connection.socket.on('close', () => resolve(connection));
   })));
+  // Those beyond the limit are closed unanswered, and each answered one,
+  // carrying no page's token, is closed after its answer to make room.
   const answered = connections.filter((connection) => connection.answer !== '');
-  assert.ok(answered.length > 0 && answered.length <= 64, `${answered.length} of 150 answered`);
+  assert.ok(answered.length > 0, `${answered.length} of 150 answered`);
   for (const connection of answered) assert.match(connection.answer, /^HTTP\/1\.1 200 /);
   for (const connection of connections) connection.socket.destroy();
   // Their places free again once the bridge has seen them closed.
@@ -851,6 +853,9 @@ test('limits: embeddings per page, and connections beyond the limit are closed w
 });
 
 test('a page closed in the middle of its calls: its embeddings are destroyed and nothing is kept', async () => {
+  // What other tests' pages still hold, as the bridge last told it.
+  const told = bridge.lines.filter((line) => / live: /.test(line)).pop();
+  const before = told ? told.replace(/^.* live: /, '') : '0 pages, 0 objects, 0 NPN_MemAlloc blocks, 0 components';
   const page = await open('/embed.html');
   // The page is in the middle of its calls once the browser has sent a few.
   let sent = 0;
@@ -869,5 +874,5 @@ test('a page closed in the middle of its calls: its embeddings are destroyed and
   const from = bridge.lines.length;
   await page.context().close();
   const line = await bridge.waitFor(/closed \(its connection closed\)/, { from });
-  assert.match(line, /: 3 embeddings destroyed; live: 0 pages, 0 objects, 0 NPN_MemAlloc blocks, 0 components$/);
+  assert.ok(line.endsWith(`: 3 embeddings destroyed; live: ${before}`), line);
 });
