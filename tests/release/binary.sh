@@ -116,8 +116,10 @@ while IFS=$'\t' read -r address end name; do
   [ "$length" -le "$limit" ] || fail "$name is $length bytes, more than $limit"
 done <<<"$functions"
 echo "the five largest functions:"
+# awk reads all of sort's output: a head that ended early would make sort
+# die of SIGPIPE, which pipefail takes for the test's failure.
 while IFS=$'\t' read -r address end name; do echo "$((end - 16#$address))	$name"; done <<<"$functions" |
-  sort -rn | head -5 | awk -F'\t' '{ printf "  %6d bytes  %s\n", $1, $2 }'
+  sort -rn | awk -F'\t' 'NR <= 5 { printf "  %6d bytes  %s\n", $1, $2 }'
 
 # The functions the DLL hands to the browser and the window system, with the
 # bytes of arguments each must take off the stack when it returns: none for
