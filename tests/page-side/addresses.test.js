@@ -112,4 +112,7 @@ describe('with --root, the page loads the files of that folder, at http(s) addre
   check(new AddressPolicy({ folder: at('site', 'pages'), root: at('site-link') }), [
     ['a root named through a link', 'http://example.com/lib/app.js', () => served('site', 'lib', 'app.js')],
   ]);
+  check(new AddressPolicy({ folder: at('site', 'pages'), root: path.parse(top).root }), [
+    ['the file system\'s root as the root', fileAt('site', 'lib', 'app.js'), () => served('site', 'lib', 'app.js')],
+  ]);
 });

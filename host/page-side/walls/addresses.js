@@ -20,7 +20,9 @@ class AddressPolicy {
   }
 
   inside(candidate) {
-    return candidate === this.base || candidate.startsWith(this.base + path.sep);
+    // A base of its own separator's end (the file system's root) takes none more.
+    const folder = this.base.endsWith(path.sep) ? this.base : this.base + path.sep;
+    return candidate === this.base || candidate.startsWith(folder);
   }
 
   // The served file at this absolute path of the address's, or null when
