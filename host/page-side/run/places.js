@@ -77,4 +77,4 @@ function pageFrames(stack) {
   return frames;
 }
 
-module.exports = { pagePlace, pageFrames, placeAt, shown, servePlaces };
+module.exports = { isPagePlace, pagePlace, pageFrames, placeAt, shown, servePlaces };

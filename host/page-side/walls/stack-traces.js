@@ -10,21 +10,18 @@
 // of the page's realm: the same answers, but `getThis` and `getFunction`
 // answer only with the page's own values, and never for a frame of the
 // host's files, as for a frame of strict code.
-const path = require('path');
-const { pathToFileURL } = require('url');
 const { types } = require('util');
+const { isPagePlace, shown } = require('../run/places');
 
-const Root = path.join(__dirname, '..', '..', '..');
-const HostFolders = [path.join(Root, 'host'), path.join(Root, 'node_modules')]
-  .flatMap((folder) => [folder + path.sep, `${pathToFileURL(folder).href}/`]);
 const Answers = ['getTypeName', 'getFunctionName', 'getMethodName', 'getFileName', 'getLineNumber', 'getColumnNumber',
   'getEvalOrigin', 'getScriptNameOrSourceURL', 'getScriptHash', 'getEnclosingLineNumber', 'getEnclosingColumnNumber',
   'getPosition', 'getPromiseIndex', 'isToplevel', 'isEval', 'isNative', 'isConstructor', 'isAsync', 'isPromiseAll',
   'toString'];
 
+// A frame of the host's code, jsdom's or Node's, as the page's places tell
+// them apart.
 function hostFrame(site) {
-  const file = site.getFileName() || site.getScriptNameOrSourceURL();
-  return !file || file.startsWith('node:') || HostFolders.some((folder) => file.startsWith(folder));
+  return !isPagePlace(shown(site.getFileName() || site.getScriptNameOrSourceURL() || ''));
 }
 
 function install(window, realm) {
